@@ -1,0 +1,113 @@
+#include "app/commandline.h"
+
+#include "app/screenshotfilter.h"
+
+#include <utility>
+
+namespace {
+const QString kHelp = QStringLiteral("-help");
+const QString kBeta = QStringLiteral("-beta");
+const QString kUpdateComplete = QStringLiteral("-updcomp");
+const QString kOpenAudio = QStringLiteral("-o");
+const QString kZip = QStringLiteral("-z");
+const QString kFullScreen = QStringLiteral("-full-screen");
+const QString kQuickScreen = QStringLiteral("-quick-screen");
+const QString kFragmentScreen = QStringLiteral("-screen");
+} // namespace
+
+CommandLine::CommandLine(QStringList arguments) : m_arguments(std::move(arguments)) {}
+
+bool CommandLine::asksForHelp() const
+{
+    return m_arguments.contains(kHelp);
+}
+
+int CommandLine::betaIndex() const
+{
+    return m_arguments.indexOf(kBeta);
+}
+
+bool CommandLine::asksForBetaHelp() const
+{
+    const int index = betaIndex();
+    return index >= 0 && index + 2 >= m_arguments.size();
+}
+
+bool CommandLine::hasBetaHosts() const
+{
+    const int index = betaIndex();
+    return index >= 0 && index + 2 < m_arguments.size();
+}
+
+QString CommandLine::betaAuthHost() const
+{
+    return hasBetaHosts() ? m_arguments.at(betaIndex() + 1) : QString();
+}
+
+QString CommandLine::betaApiHost() const
+{
+    return hasBetaHosts() ? m_arguments.at(betaIndex() + 2) : QString();
+}
+
+CommandRequest CommandLine::request(const char *filterTrace) const
+{
+    CommandRequest request;
+    if (m_arguments.isEmpty() || m_arguments.contains(kUpdateComplete))
+        return request;
+
+    if (m_arguments.contains(kOpenAudio)) {
+        // The voice file comes first and the switch after it.
+        request.kind = CommandRequest::OpenAudio;
+        request.files << m_arguments.first();
+        return request;
+    }
+    if (m_arguments.contains(kZip)) {
+        request.kind = CommandRequest::UploadZip;
+        for (const QString &argument : m_arguments) {
+            if (argument != kZip)
+                request.files << argument;
+        }
+        return request;
+    }
+    if (m_arguments.contains(kFullScreen)) {
+        request.kind = CommandRequest::FullScreen;
+        return request;
+    }
+    if (m_arguments.contains(kQuickScreen)) {
+        request.kind = CommandRequest::QuickScreen;
+        return request;
+    }
+    if (m_arguments.contains(kFragmentScreen)) {
+        request.kind = CommandRequest::FragmentScreen;
+        return request;
+    }
+
+    request.files = filterTemporaryScreenshots(m_arguments, filterTrace);
+    if (!request.files.isEmpty())
+        request.kind = CommandRequest::Upload;
+    return request;
+}
+
+QStringList CommandLine::helpLines()
+{
+    return {QStringLiteral("Zelto help -----------------------------"),
+            QStringLiteral("-full-screen - capture full screen"),
+            QStringLiteral("-quick-screen - capture screen and send to zelto"),
+            QStringLiteral("-screen - capture fragment screen"),
+            QStringLiteral("<filename> - send file to zelto"),
+            QStringLiteral("<filename> -z - send file to zelto in zip")};
+}
+
+QStringList CommandLine::betaHelpLines()
+{
+    return {QStringLiteral("Zelto beta help -----------------------------"),
+            QStringLiteral("-beta <auth url> <api url> - for use beta server")};
+}
+
+QStringList CommandLine::betaBannerLines(const QString &authHost, const QString &apiHost)
+{
+    return {QStringLiteral(
+                "!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!"),
+            QStringLiteral("!!!!!!! ------------------- ") + authHost + QLatin1Char(' ') +
+                apiHost + QStringLiteral("  --------------------- !!!!!!")};
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+
+// What a list of command-line arguments asks for once start-up has the controller.
+struct CommandRequest
+{
+    enum Kind { Nothing, OpenAudio, UploadZip, Upload, FullScreen, QuickScreen, FragmentScreen };
+    Kind kind = Nothing;
+    QStringList files; // the voice file for OpenAudio, the uploads otherwise
+};
+
+// The program's command line: the arguments after the program path. The help switches are
+// decided before anything else exists; the rest becomes one CommandRequest.
+class CommandLine
+{
+public:
+    explicit CommandLine(QStringList arguments);
+
+    bool isEmpty() const { return m_arguments.isEmpty(); }
+    const QStringList &arguments() const { return m_arguments; }
+
+    bool asksForHelp() const;
+    // "-beta" without both of its values.
+    bool asksForBetaHelp() const;
+    bool hasBetaHosts() const;
+    QString betaAuthHost() const;
+    QString betaApiHost() const;
+
+    // The first rule that applies: "-updcomp", "-o", "-z", a capture switch, plain files.
+    // Dropped temporary screenshots are traced after `filterTrace`.
+    CommandRequest request(const char *filterTrace) const;
+
+    static QStringList helpLines();
+    static QStringList betaHelpLines();
+    static QStringList betaBannerLines(const QString &authHost, const QString &apiHost);
+
+private:
+    int betaIndex() const;
+
+    QStringList m_arguments;
+};

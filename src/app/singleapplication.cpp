@@ -1,0 +1,135 @@
+#include "app/singleapplication.h"
+
+#include "app/commandline.h"
+#include "app/tracecategories.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace {
+const QString kRunningAgain = QStringLiteral("running_again");
+constexpr int kTimeoutMs = 30000;
+// A message is a list of paths; anything larger is not ours.
+constexpr int kMaxMessageBytes = 1 << 20;
+
+// Relative paths mean the launching shell's folder, which the running instance does not share.
+QStringList withAbsolutePaths(const QStringList &arguments)
+{
+    QStringList result;
+    result.reserve(arguments.size());
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool isPath = i > 0 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-'));
+        result << (isPath ? QFileInfo(argument).absoluteFilePath() : argument);
+    }
+    return result;
+}
+} // namespace
+
+SingleApplication::SingleApplication(QObject *parent) : QObject(parent) {}
+
+QString SingleApplication::serverName()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + QStringLiteral("/ZeltoApp");
+    return QDir::tempPath() + QStringLiteral("/ZeltoApp-%1").arg(getuid());
+}
+
+bool SingleApplication::sendToRunningInstance(const QStringList &arguments)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(), QIODevice::ReadWrite);
+    if (!socket.waitForConnected(kTimeoutMs))
+        return false;
+
+    const QString message = arguments.size() <= 1
+                                ? kRunningAgain
+                                : withAbsolutePaths(arguments).join(QLatin1Char(';'));
+    socket.write(message.toUtf8());
+    if (!socket.waitForBytesWritten(kTimeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kTimeoutMs);
+    return true;
+}
+
+bool SingleApplication::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = serverName();
+    if (!m_server->listen(name)) {
+        // A socket file left by a crashed instance: nobody answered on it, so take it over.
+        QLocalServer::removeServer(name);
+        if (!m_server->listen(name)) {
+            qCWarning(lcApp) << "SingleApplication: cannot listen on" << name
+                             << m_server->errorString();
+            return false;
+        }
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleApplication::acceptConnection);
+    return true;
+}
+
+void SingleApplication::acceptConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        m_pending.insert(socket, QByteArray());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            QByteArray &buffer = m_pending[socket];
+            buffer += socket->readAll();
+            if (buffer.size() > kMaxMessageBytes) {
+                qCWarning(lcApp) << "SingleApplication: message too large, dropped";
+                buffer.clear();
+                socket->abort();
+            }
+        });
+        // The sender closes its end once the whole message is written.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            const QByteArray message = m_pending.take(socket) + socket->readAll();
+            socket->deleteLater();
+            if (!message.isEmpty())
+                dispatch(QString::fromUtf8(message));
+        });
+    }
+}
+
+void SingleApplication::dispatch(const QString &message)
+{
+    qCDebug(lcApp) << "SingleApplication: message" << message;
+    if (message == kRunningAgain) {
+        emit runnigSecondCopy();
+        return;
+    }
+    const CommandLine commandLine(message.split(QLatin1Char(';')).mid(1));
+    const CommandRequest request =
+        commandLine.request("SingleApplication: Ignoring macOS temporary screenshot:");
+    switch (request.kind) {
+    case CommandRequest::Nothing:
+        break;
+    case CommandRequest::OpenAudio:
+        emit openAudioImageFile(request.files.value(0));
+        break;
+    case CommandRequest::UploadZip:
+        emit uploadFileInZip(request.files);
+        break;
+    case CommandRequest::Upload:
+        emit uploadFile(request.files);
+        break;
+    case CommandRequest::FullScreen:
+        emit fullScreen();
+        break;
+    case CommandRequest::QuickScreen:
+        emit quickScreen();
+        break;
+    case CommandRequest::FragmentScreen:
+        emit screen();
+        break;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps Zelto to one instance per user: a later launch hands its arguments to the running
+// instance over a local socket and exits. The socket lives in the user's runtime folder and
+// only the user may connect to it.
+class SingleApplication : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleApplication(QObject *parent = nullptr);
+
+    static QString serverName();
+
+    // Sends the arguments (program path first) to a running instance; false when none runs.
+    static bool sendToRunningInstance(const QStringList &arguments);
+
+    // Starts answering later launches; false when the socket cannot be created.
+    bool listen();
+
+signals:
+    void runnigSecondCopy();
+    void openAudioImageFile(QString path);
+    void uploadFileInZip(QStringList files);
+    void fullScreen();
+    void quickScreen();
+    void screen();
+    void uploadFile(QStringList files);
+
+private:
+    void acceptConnection();
+    void dispatch(const QString &message);
+
+    QLocalServer *m_server = nullptr;
+    QHash<QLocalSocket *, QByteArray> m_pending;
+};

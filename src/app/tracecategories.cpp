@@ -1,0 +1,5 @@
+#include "app/tracecategories.h"
+
+Q_LOGGING_CATEGORY(lcApp, "zelto.app")
+Q_LOGGING_CATEGORY(lcSettings, "zelto.settings")
+Q_LOGGING_CATEGORY(lcPlatform, "zelto.platform")

@@ -1,0 +1,147 @@
+#include "app/commandline.h"
+#include "app/core.h"
+#include "app/quitonsignal.h"
+#include "app/singleapplication.h"
+#include "app/startup.h"
+#include "app/tracecategories.h"
+#include "settings/setting.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsAfterProgram(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void printLines(const QStringList &lines)
+{
+    QTextStream out(stdout);
+    for (const QString &line : lines)
+        out << line << Qt::endl;
+}
+
+// Qt's xcb platform aborts without a display; say so plainly instead.
+bool hasDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+void runRequest(Core *core, const CommandRequest &request)
+{
+    switch (request.kind) {
+    case CommandRequest::Nothing:
+        break;
+    case CommandRequest::OpenAudio:
+        core->openAudioImage(request.files.value(0));
+        break;
+    case CommandRequest::UploadZip:
+        core->uploadDataZip(request.files);
+        break;
+    case CommandRequest::Upload:
+        core->uploadData(request.files);
+        break;
+    // Captures wait for the event loop, after the login check.
+    case CommandRequest::FullScreen:
+        QTimer::singleShot(0, core, &Core::fullScreen);
+        break;
+    case CommandRequest::QuickScreen:
+        QTimer::singleShot(0, core, &Core::quickScreen);
+        break;
+    case CommandRequest::FragmentScreen:
+        QTimer::singleShot(0, core, &Core::fragmentScreen);
+        break;
+    }
+}
+
+void connectSecondLaunches(SingleApplication *single, Core *core)
+{
+    QObject::connect(single, &SingleApplication::runnigSecondCopy, core, &Core::runningAgain);
+    QObject::connect(single, &SingleApplication::openAudioImageFile, core, &Core::openAudioImage);
+    QObject::connect(single, &SingleApplication::uploadFileInZip, core, &Core::uploadDataZip);
+    QObject::connect(single, &SingleApplication::uploadFile, core, &Core::uploadData);
+    QObject::connect(single, &SingleApplication::fullScreen, core, &Core::fullScreen);
+    QObject::connect(single, &SingleApplication::quickScreen, core, &Core::quickScreen);
+    QObject::connect(single, &SingleApplication::screen, core, &Core::fragmentScreen);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::setlocale(LC_ALL, "");
+    const CommandLine commandLine(argumentsAfterProgram(argc, argv));
+
+    // Help needs no display, so it is answered before the application object exists.
+    if (commandLine.asksForHelp()) {
+        printLines(CommandLine::helpLines());
+        return 0;
+    }
+    if (commandLine.asksForBetaHelp()) {
+        printLines(CommandLine::betaHelpLines());
+        return 0;
+    }
+    if (!hasDisplay()) {
+        std::fputs("zelto: no X display is available (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication app(argc, argv);
+    initZeltoResources();
+
+    if (SingleApplication::sendToRunningInstance(QCoreApplication::arguments())) {
+        qCDebug(lcApp) << "Zelto is already running: arguments handed over";
+        return 0;
+    }
+    SingleApplication single;
+    single.listen();
+
+    installFont();
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    QuitOnSignal quitOnSignal;
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
+
+    if (commandLine.hasBetaHosts()) {
+        printLines(CommandLine::betaBannerLines(commandLine.betaAuthHost(),
+                                                commandLine.betaApiHost()));
+        Core::instance()->setHostUrlAuth(commandLine.betaAuthHost());
+        Core::instance()->setHostUrl(commandLine.betaApiHost());
+    }
+
+    qCDebug(lcApp) << "Calling Core::instance()->updateHook()...";
+    Core *core = Core::instance();
+    core->updateHook();
+
+    qCDebug(lcApp) << "Setting up signal/slot connections...";
+    connectSecondLaunches(&single, core);
+
+    qCDebug(lcApp) << "Processing command line arguments...";
+    runRequest(core, commandLine.request("Ignoring macOS temporary screenshot:"));
+
+    qCDebug(lcApp) << "Calling checkLanguage()...";
+    checkLanguage();
+
+    qCDebug(lcApp) << "About to call checkAutorization()";
+    core->checkAutorization();
+
+    qCDebug(lcApp) << "About to start main event loop with gApp.exec()";
+    qCDebug(lcApp) << "QApplication is valid, starting event loop...";
+    const int status = app.exec();
+    Setting::instance()->sync();
+    return status;
+}

@@ -1,0 +1,78 @@
+#include "settings/sqldatabase.h"
+
+#include "settings/sqlworker.h"
+
+#include <QEventLoop>
+
+SqlDatabase::SqlDatabase(QObject *parent) : QThread(parent)
+{
+    qRegisterMetaType<quint64>("quint64");
+    start(QThread::InheritPriority);
+    while (!m_ready.loadAcquire())
+        QThread::usleep(10);
+}
+
+SqlDatabase::~SqlDatabase()
+{
+    quit();
+    wait();
+}
+
+void SqlDatabase::run()
+{
+    // Each thread gets its own connection name, so several stores can coexist in tests.
+    SqlWorker worker(QStringLiteral("zelto-settings-%1").arg(quintptr(this), 0, 16));
+    m_worker = &worker;
+    connect(this, &SqlDatabase::startConnect, &worker, &SqlWorker::connectToDatabase);
+    connect(this, &SqlDatabase::startExecuted, &worker, &SqlWorker::execute);
+    connect(this, &SqlDatabase::getDataStarted, &worker, &SqlWorker::getDataLoad);
+    m_ready.storeRelease(true);
+    exec();
+    m_worker = nullptr;
+}
+
+bool SqlDatabase::connectToDatabase(const QString &path)
+{
+    m_path = path;
+    bool ok = false;
+    QEventLoop loop;
+    // Connected before the request goes out: the worker may answer at once.
+    connect(m_worker, &SqlWorker::connectComplited, &loop,
+            [&](bool opened, const QString &error) {
+                ok = opened;
+                m_lastError = error;
+                loop.quit();
+            });
+    emit startConnect(path);
+    loop.exec();
+    return ok;
+}
+
+void SqlDatabase::exequte(const QString &query, const QList<QVariant> &params)
+{
+    emit startExecuted(query, params);
+}
+
+QVariant SqlDatabase::getData(const QString &name)
+{
+    // A read can start inside another read's nested loop; the ticket keeps the answers apart.
+    const quint64 ticket = ++m_nextTicket;
+    QVariant result;
+    QEventLoop loop;
+    connect(m_worker, &SqlWorker::getDataFinished, &loop,
+            [&](quint64 answered, const QVariant &value) {
+                if (answered != ticket)
+                    return;
+                result = value;
+                loop.quit();
+            });
+    emit getDataStarted(name, ticket);
+    loop.exec();
+    return result;
+}
+
+void SqlDatabase::waitForWrites()
+{
+    // The worker answers requests in order, so one read round trip drains the writes before it.
+    getData(QString());
+}

@@ -1,0 +1,249 @@
+#include "app/screenshotfilter.h"
+#include "support/zeltoprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kLoopStarted = QStringLiteral("About to start main event loop");
+
+const QStringList kHelp = {
+    QStringLiteral("Zelto help -----------------------------"),
+    QStringLiteral("-full-screen - capture full screen"),
+    QStringLiteral("-quick-screen - capture screen and send to zelto"),
+    QStringLiteral("-screen - capture fragment screen"),
+    QStringLiteral("<filename> - send file to zelto"),
+    QStringLiteral("<filename> -z - send file to zelto in zip")};
+
+const QStringList kBetaHelp = {QStringLiteral("Zelto beta help -----------------------------"),
+                               QStringLiteral("-beta <auth url> <api url> - for use beta server")};
+
+QString lines(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString storedLanguage(const QString &dataFolder)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(dataFolder + QStringLiteral("setting"));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT value FROM Settings WHERE name = 'language'"), db);
+            if (query.next())
+                value = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return value;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exitsBeforeStarting_data();
+    void exitsBeforeStarting();
+    void dispatchesArguments_data();
+    void dispatchesArguments();
+    void betaSetsHostsAndStarts();
+    void temporaryScreenshotFilter_data();
+    void temporaryScreenshotFilter();
+    void languageFromLocale_data();
+    void languageFromLocale();
+    void refusesToStartWithoutDisplay();
+
+private:
+    QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
+
+    QTemporaryDir m_dir;
+    int m_roots = 0;
+};
+
+void TestCommandLine::exitsBeforeStarting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("-help") << QStringList{"-help"} << lines(kHelp);
+    QTest::newRow("-help after a file") << QStringList{"a.png", "-help"} << lines(kHelp);
+    QTest::newRow("-help wins over -beta") << QStringList{"-beta", "-help"} << lines(kHelp);
+    QTest::newRow("-beta alone") << QStringList{"-beta"} << lines(kBetaHelp);
+    QTest::newRow("-beta with one value") << QStringList{"-beta", "auth.test"} << lines(kBetaHelp);
+    QTest::newRow("-beta with its second value missing at the end")
+        << QStringList{"a.png", "-beta", "auth.test"} << lines(kBetaHelp);
+}
+
+void TestCommandLine::exitsBeforeStarting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+
+    ZeltoProcess zelto(newRoot());
+    // No display at all: these answers never need one.
+    zelto.unsetEnvironment(QStringLiteral("DISPLAY"));
+    zelto.unsetEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+    zelto.start(arguments);
+    QVERIFY(zelto.waitForExit());
+    QCOMPARE(zelto.exitCode(), 0);
+    QCOMPARE(zelto.standardOutput(), output);
+    // Nothing was created: no settings, no data folder.
+    QVERIFY(!QDir(zelto.dataFolder()).exists());
+}
+
+void TestCommandLine::dispatchesArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // trace lines that must appear
+    QTest::addColumn<QStringList>("absent");   // trace texts that must not
+
+    const QString uploadData = QStringLiteral("void Core::uploadData(QStringList)");
+    const QString uploadZip = QStringLiteral("void Core::uploadDataZip(QStringList)");
+    const QString openAudio = QStringLiteral("void Core::openAudioImage(QString)");
+
+    QTest::newRow("plain files")
+        << QStringList{"%H/a.png", "%H/b.png"}
+        << QStringList{uploadData + " (\"%H/a.png\", \"%H/b.png\")"}
+        << QStringList{uploadZip, openAudio};
+    QTest::newRow("-updcomp uploads nothing")
+        << QStringList{"-updcomp", "%H/a.png"} << QStringList{}
+        << QStringList{uploadData, uploadZip, openAudio};
+    QTest::newRow("voice file then -o")
+        << QStringList{"%H/voice.zia", "-o"} << QStringList{openAudio + " \"%H/voice.zia\""}
+        << QStringList{uploadData};
+    QTest::newRow("-o first passes the switch itself")
+        << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"-o\""}
+        << QStringList{uploadData};
+    QTest::newRow("-z makes one zip of every other argument")
+        << QStringList{"%H/a.png", "-z", "%H/b.png", "-z"}
+        << QStringList{uploadZip + " (\"%H/a.png\", \"%H/b.png\")"} << QStringList{uploadData};
+    QTest::newRow("only temporary screenshots: no upload")
+        << QStringList{"/var/folders/x1/T/TemporaryItems/NSIRD_screencaptureui_1/Shot.png"}
+        << QStringList{"Ignoring macOS temporary screenshot: "
+                       "\"/var/folders/x1/T/TemporaryItems/NSIRD_screencaptureui_1/Shot.png\""}
+        << QStringList{uploadData};
+    QTest::newRow("temporary screenshot dropped, other files kept")
+        << QStringList{"/var/folders/x1/T/TemporaryItems/screencaptureui_2/S.png", "%H/a.png"}
+        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{};
+    QTest::newRow("-beta values fall through to the file rule")
+        << QStringList{"-beta", "auth.test", "api.test"}
+        << QStringList{uploadData + " (\"-beta\", \"auth.test\", \"api.test\")"} << QStringList{};
+    QTest::newRow("-screen starts a fragment capture")
+        << QStringList{"-screen"}
+        << QStringList{"void Core::fragmentScreen()", "void Core::screen(bool, bool) false false"}
+        << QStringList{uploadData};
+    QTest::newRow("-full-screen starts a full-screen capture")
+        << QStringList{"-full-screen"}
+        << QStringList{"void Core::fullScreen()", "void Core::screen(bool, bool) true false"}
+        << QStringList{uploadData};
+    QTest::newRow("-quick-screen starts a quick capture")
+        << QStringList{"-quick-screen"} << QStringList{"void Core::quickScreen()"}
+        << QStringList{uploadData};
+}
+
+void TestCommandLine::dispatchesArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+
+    ZeltoProcess zelto(newRoot());
+    const QString home = zelto.homeFolder();
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("%H"), home);
+    zelto.start(arguments);
+    QVERIFY(zelto.waitForTrace(kLoopStarted));
+    for (QString line : expected) {
+        line.replace(QLatin1String("%H"), home);
+        QVERIFY2(zelto.waitForTrace(line, 5000), qPrintable(zelto.trace()));
+    }
+    // The login check comes last in start-up; anything not seen by then was not done.
+    QVERIFY(zelto.waitForTrace(QStringLiteral("QApplication is valid")));
+    for (const QString &text : absent)
+        QVERIFY2(!zelto.trace().contains(text), qPrintable(zelto.trace()));
+}
+
+void TestCommandLine::betaSetsHostsAndStarts()
+{
+    ZeltoProcess zelto(newRoot());
+    zelto.start({QStringLiteral("-beta"), QStringLiteral("auth.test"), QStringLiteral("api.test")});
+    QVERIFY(zelto.waitForTrace(kLoopStarted));
+    QVERIFY(zelto.standardOutput().startsWith(
+        QStringLiteral("!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!\n"
+                       "!!!!!!! ------------------- auth.test api.test  --------------------- !!!!!!\n")));
+    const QString trace = zelto.trace();
+    QVERIFY(trace.contains(QStringLiteral("void Core::setHostUrlAuth(QString) \"auth.test\"")));
+    QVERIFY(trace.contains(QStringLiteral("void Core::setHostUrl(QString) \"api.test\"")));
+    // Start-up went on: the settings store exists.
+    QVERIFY(QFile::exists(zelto.dataFolder() + QStringLiteral("setting")));
+}
+
+void TestCommandLine::temporaryScreenshotFilter_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("temp folder with screencaptureui")
+        << "/var/folders/ab/T/TemporaryItems/NSIRD_screencaptureui_x/Shot.png" << true;
+    QTest::newRow("temporary items anywhere")
+        << "/home/u/TemporaryItems/screencaptureui/Shot.png" << true;
+    QTest::newRow("screencaptureui in a home file name")
+        << "/home/u/Pictures/screencaptureui.png" << false;
+    QTest::newRow("/var/folders without screencaptureui") << "/var/folders/ab/T/Shot.png" << false;
+    QTest::newRow("case matters") << "/var/folders/ab/ScreenCaptureUI/Shot.png" << false;
+    QTest::newRow("empty path") << "" << false;
+}
+
+void TestCommandLine::temporaryScreenshotFilter()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, dropped);
+    QCOMPARE(isTemporaryScreenshot(path), dropped);
+    QCOMPARE(filterTemporaryScreenshots({path}, "dropped").isEmpty(), dropped);
+}
+
+void TestCommandLine::languageFromLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Russian locale") << "ru_RU.UTF-8" << "ru";
+    QTest::newRow("German locale") << "de_DE.UTF-8" << "en";
+}
+
+void TestCommandLine::languageFromLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+
+    ZeltoProcess zelto(newRoot());
+    zelto.setEnvironment(QStringLiteral("LANG"), locale);
+    zelto.setEnvironment(QStringLiteral("LC_ALL"), locale);
+    zelto.start({});
+    QVERIFY(zelto.waitForTrace(kLoopStarted));
+    // An orderly quit writes what is pending.
+    zelto.stop();
+    QCOMPARE(zelto.exitCode(), 0);
+    QCOMPARE(storedLanguage(zelto.dataFolder()), language);
+}
+
+void TestCommandLine::refusesToStartWithoutDisplay()
+{
+    ZeltoProcess zelto(newRoot());
+    zelto.unsetEnvironment(QStringLiteral("DISPLAY"));
+    zelto.unsetEnvironment(QStringLiteral("QT_QPA_PLATFORM"));
+    zelto.start({QStringLiteral("a.png")});
+    QVERIFY(zelto.waitForExit());
+    QCOMPARE(zelto.exitCode(), 1);
+    QCOMPARE(zelto.trace(), QStringLiteral("zelto: no X display is available (DISPLAY is not set)\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

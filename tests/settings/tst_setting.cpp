@@ -1,0 +1,308 @@
+#include "app/apppaths.h"
+#include "app/startup.h"
+#include "settings/setting.h"
+#include "settings/settingcipher.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+// The stored text of a key, read from the real file once pending writes are done.
+QString storedText(const QString &name)
+{
+    Setting::instance()->sync();
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(appDataPath + QStringLiteral("setting"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT value FROM Settings WHERE name = ?"));
+            query.addBindValue(name);
+            if (query.exec() && query.next())
+                value = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return value;
+}
+
+QString autostartEntry()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/zelto.desktop");
+}
+
+QStringList capturedTrace;
+void captureTrace(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedTrace << message;
+}
+
+} // namespace
+
+class TestSetting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstRunDefaults();
+    void readsOfMissingKeys();
+    void typedProperties();
+    void credentialsAreEncrypted_data();
+    void credentialsAreEncrypted();
+    void credentialsNeedAToken();
+    void credentialsFollowTheToken();
+    void optionalEncryption();
+    void secretsStayOutOfTheTrace();
+    void autostartFollowsTheSetting();
+    void resetDefaultKeepsPersonalValues();
+    void resetHootKeyOnlyTouchesHotkeys();
+    void languageLoadsCatalogue();
+    void userIdIsStable();
+
+private:
+    Setting *s = nullptr;
+};
+
+void TestSetting::initTestCase()
+{
+    initZeltoResources();
+    // The isolated runner gives every test process its own empty data folder.
+    QVERIFY(!QFile::exists(appDataPath + QStringLiteral("setting")));
+    s = Setting::instance();
+    QVERIFY(s->databaseError().isEmpty());
+    QVERIFY(QFile::exists(appDataPath + QStringLiteral("setting")));
+    QVERIFY(QFileInfo(appTmpPath).isDir());
+}
+
+void TestSetting::firstRunDefaults()
+{
+    QCOMPARE(s->getValue(QStringLiteral("type_upload")).toString(), QStringLiteral("zelto"));
+    QCOMPARE(storedText(QStringLiteral("type_upload")), QStringLiteral("zelto"));
+    QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(), QStringLiteral("⇧ + ⌘ + 6"));
+    QCOMPARE(s->getValue(QStringLiteral("mainFontFamily")).toString(), QStringLiteral("Arial"));
+    QCOMPARE(s->getValue(QStringLiteral("mainFontColor")).value<QColor>(), QColor(0x25, 0x28, 0x2c));
+}
+
+void TestSetting::readsOfMissingKeys()
+{
+    QCOMPARE(s->getValue(QStringLiteral("showMagnifier")), QVariant(false));
+    QCOMPARE(s->getValue(QStringLiteral("shortLink")), QVariant(false));
+    QVERIFY(!s->getValue(QStringLiteral("nonexistent")).isValid());
+    // A key that was never found is not cached: a later write is seen.
+    s->setValue(QStringLiteral("nonexistent"), QStringLiteral("now"));
+    QCOMPARE(s->getValue(QStringLiteral("nonexistent")).toString(), QStringLiteral("now"));
+}
+
+void TestSetting::typedProperties()
+{
+    QCOMPARE(s->property("qualityImage").toInt(), 1);
+    QCOMPARE(s->property("colorColorLine").toInt(), 7);
+    QCOMPARE(s->property("typeUpload").toString(), QStringLiteral("zelto"));
+    QCOMPARE(s->property("userAvatar").toString(),
+             QStringLiteral("qrc:/images/images/avatar_default.png"));
+
+    QSignalSpy changed(s, &Setting::valueChanged);
+    QVERIFY(s->setProperty("showUpload", 0));
+    QCOMPARE(storedText(QStringLiteral("show_upload")), QStringLiteral("0"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("show_upload"));
+
+    // The line width is written only when it really changes; other keys always announce.
+    changed.clear();
+    s->setWidthColorLine(s->widthColorLine());
+    QCOMPARE(changed.count(), 0);
+    s->setWidthColorLine(4);
+    QCOMPARE(changed.count(), 1);
+
+    QSignalSpy tools(s, &Setting::lastGraphToolsChanged);
+    s->setLastGraphTools(QStringLiteral("rect"));
+    QCOMPARE(tools.count(), 1);
+    QCOMPARE(s->lastGraphTools().toString(), QStringLiteral("rect"));
+
+    QSignalSpy keys(s, &Setting::keySnapshotScreenChanged);
+    s->setValue(QStringLiteral("keySnapshotScreen"), s->getValue(QStringLiteral("keySnapshotScreen")));
+    QCOMPARE(keys.count(), 1);
+}
+
+void TestSetting::credentialsAreEncrypted_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("ftp password of 8 bytes") << "ftp_password" << "12345678";
+    QTest::newRow("short sftp password") << "sftp_password" << "abc";
+    QTest::newRow("ftp user of 9 bytes") << "ftp_user" << "uploader1";
+    QTest::newRow("non-ASCII sftp user") << "sftp_user" << "пользователь";
+}
+
+void TestSetting::credentialsAreEncrypted()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, plain);
+    s->setValue(QStringLiteral("token"), QStringLiteral("tok-one-3f9a"));
+
+    s->setValue(key, plain);
+    const QString stored = storedText(key);
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(stored != plain);
+    QCOMPARE(QString::fromLatin1(QByteArray::fromBase64(stored.toLatin1()).toBase64()), stored);
+    QVERIFY(!QByteArray::fromBase64(stored.toLatin1()).contains(plain.toUtf8()));
+    QCOMPARE(s->getValue(key).toString(), plain);
+    // Encrypted even when the caller says otherwise.
+    QCOMPARE(s->getValue(key, false).toString(), plain);
+}
+
+void TestSetting::credentialsNeedAToken()
+{
+    s->setValue(QStringLiteral("token"), QString());
+    s->setValue(QStringLiteral("ftp_user"), QStringLiteral("someone"));
+    QCOMPARE(storedText(QStringLiteral("ftp_user")), QString());
+    QCOMPARE(s->getValue(QStringLiteral("ftp_user")).toString(), QString());
+}
+
+void TestSetting::credentialsFollowTheToken()
+{
+    s->setValue(QStringLiteral("token"), QStringLiteral("first-token-value"));
+    s->setValue(QStringLiteral("ftp_password"), QStringLiteral("correct horse"));
+    QCOMPARE(s->getValue(QStringLiteral("ftp_password")).toString(), QStringLiteral("correct horse"));
+    s->setValue(QStringLiteral("token"), QStringLiteral("second-token-value"));
+    QVERIFY(s->getValue(QStringLiteral("ftp_password")).toString() != QStringLiteral("correct horse"));
+    s->setValue(QStringLiteral("token"), QStringLiteral("first-token-value"));
+    QCOMPARE(s->getValue(QStringLiteral("ftp_password")).toString(), QStringLiteral("correct horse"));
+}
+
+void TestSetting::optionalEncryption()
+{
+    s->setValue(QStringLiteral("token"), QStringLiteral("tok-two"));
+    s->setValue(QStringLiteral("drop_box_token_apiv2"), QStringLiteral("dbx-secret"), true);
+    QVERIFY(storedText(QStringLiteral("drop_box_token_apiv2")) != QStringLiteral("dbx-secret"));
+    QCOMPARE(s->getValue(QStringLiteral("drop_box_token_apiv2"), true).toString(),
+             QStringLiteral("dbx-secret"));
+    // Plain keys are stored as they are.
+    s->setValue(QStringLiteral("ftp_host"), QStringLiteral("ftp.example.org"));
+    QCOMPARE(storedText(QStringLiteral("ftp_host")), QStringLiteral("ftp.example.org"));
+}
+
+void TestSetting::secretsStayOutOfTheTrace()
+{
+    capturedTrace.clear();
+    QtMessageHandler previous = qInstallMessageHandler(captureTrace);
+    QLoggingCategory::setFilterRules(QStringLiteral("zelto.*=true"));
+    s->setValue(QStringLiteral("token"), QStringLiteral("TOKEN-abc123-visible?"));
+    s->setValue(QStringLiteral("sftp_password"), QStringLiteral("PASSWORD-xyz"));
+    s->getValue(QStringLiteral("sftp_password"));
+    s->sync();
+    qInstallMessageHandler(previous);
+    const QString all = capturedTrace.join(QLatin1Char('\n'));
+    QVERIFY(!all.contains(QStringLiteral("TOKEN-abc123")));
+    QVERIFY(!all.contains(QStringLiteral("PASSWORD-xyz")));
+}
+
+void TestSetting::autostartFollowsTheSetting()
+{
+    const QString entry = autostartEntry();
+    QVERIFY(!QFile::exists(entry));
+
+    s->setValue(QStringLiteral("autostart"), 1);
+    QVERIFY(QFile::exists(entry));
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.startsWith("[Desktop Entry]\n"));
+    QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+    file.close();
+
+    s->setValue(QStringLiteral("autostart"), 0);
+    QVERIFY(!QFile::exists(entry));
+
+    // Switching off when it is already off still reaches the desktop: a stray entry goes.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    s->setValue(QStringLiteral("autostart"), 0);
+    QVERIFY(!QFile::exists(entry));
+}
+
+void TestSetting::resetDefaultKeepsPersonalValues()
+{
+    s->setValue(QStringLiteral("saveScreenFolder"), QStringLiteral("/srv/shots"));
+    s->setValue(QStringLiteral("widthColorLine"), QStringLiteral("5"));
+    s->setValue(QStringLiteral("qualityImage"), 2);
+    s->setValue(QStringLiteral("keyFragmentScreen"), QStringLiteral("⇧ + ⌘ + 1"));
+
+    QSignalSpy changed(s, &Setting::valueChanged);
+    s->resetDefault();
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toString(), QString());
+    QCOMPARE(changed.last().at(1).toString(), QString());
+
+    QCOMPARE(s->getValue(QStringLiteral("saveScreenFolder")).toString(), QStringLiteral("/srv/shots"));
+    QCOMPARE(s->getValue(QStringLiteral("widthColorLine")).toString(), QStringLiteral("5"));
+    QCOMPARE(s->getValue(QStringLiteral("qualityImage")).toInt(), 1);
+    QCOMPARE(s->getValue(QStringLiteral("showMagnifier")).toInt(), 1);
+    QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(), QStringLiteral("⇧ + ⌘ + 6"));
+    QCOMPARE(storedText(QStringLiteral("qualityImage")), QStringLiteral("1"));
+    // resetDefault turns start-at-login back on.
+    QVERIFY(QFile::exists(autostartEntry()));
+    s->setValue(QStringLiteral("autostart"), 0);
+}
+
+void TestSetting::resetHootKeyOnlyTouchesHotkeys()
+{
+    s->setValue(QStringLiteral("keyQuickFragmentScreen"), QStringLiteral("⇧ + ⌘ + 2"));
+    s->setValue(QStringLiteral("qualityImage"), 0);
+    QSignalSpy quick(s, &Setting::keyQuickFragmentScreenChanged);
+    s->resetHootKey();
+    QCOMPARE(quick.count(), 1);
+    QCOMPARE(s->getValue(QStringLiteral("keyQuickFragmentScreen")).toString(),
+             QStringLiteral("⇧ + ⌘ + 8"));
+    QCOMPARE(s->getValue(QStringLiteral("qualityImage")).toInt(), 0);
+}
+
+void TestSetting::languageLoadsCatalogue()
+{
+    QSignalSpy changed(s, &Setting::languageChanged);
+    const auto tr = [](const char *context, const char *text) {
+        return QCoreApplication::translate(context, text);
+    };
+
+    s->setLanguage(QStringLiteral("en"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(tr("Core", "Settings"), QStringLiteral("Options"));
+    QCOMPARE(tr("Core", "Internet is not available. Save file to disk ?"),
+             QStringLiteral("Not internet connection available. Do you want to save to disk?"));
+    QCOMPARE(tr("QApplication", "Connection refused"), QStringLiteral("Connection interrupted"));
+
+    s->setLanguage(QStringLiteral("ru"));
+    QCOMPARE(tr("Core", "Settings"), QStringLiteral("Настройки"));
+    QCOMPARE(tr("QApplication", "Connection refused"), QStringLiteral("Соединение разорвано"));
+    QCOMPARE(tr("Autorization", "Error start socket"), QStringLiteral("Error start socket"));
+    QCOMPARE(s->property("language").toString(), QStringLiteral("ru"));
+
+    // A language without a catalogue announces the change and keeps the installed one.
+    changed.clear();
+    s->setLanguage(QStringLiteral("de"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(tr("Core", "Settings"), QStringLiteral("Настройки"));
+    QCOMPARE(storedText(QStringLiteral("language")), QStringLiteral("de"));
+}
+
+void TestSetting::userIdIsStable()
+{
+    const QString id = Setting::getUserId();
+    QCOMPARE(id.size(), 36);
+    QVERIFY(!id.contains(QLatin1Char('{')));
+    QCOMPARE(Setting::getUserId(), id);
+    QSettings native(QStringLiteral("vx"), QStringLiteral("zelto"));
+    QCOMPARE(native.value(QStringLiteral("cid")).toString(), id);
+}
+
+QTEST_MAIN(TestSetting)
+#include "tst_setting.moc"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The built zelto program run as a child process with its own HOME and XDG folders under
+// `root`, on the offscreen platform, so tests can read what it prints.
+class ZeltoProcess
+{
+public:
+    explicit ZeltoProcess(const QString &root);
+    ~ZeltoProcess();
+
+    void setEnvironment(const QString &name, const QString &value);
+    void unsetEnvironment(const QString &name);
+    void start(const QStringList &arguments);
+    // Waits until the trace (standard error) contains text; false on time-out or exit.
+    bool waitForTrace(const QString &text, int timeoutMs = 20000);
+    bool waitForExit(int timeoutMs = 20000);
+    void stop();
+
+    int exitCode() const { return m_process.exitCode(); }
+    QString standardOutput();
+    QString trace();
+
+    QString dataFolder() const { return m_root + QStringLiteral("/data/Zelto/"); }
+    QString homeFolder() const { return m_root + QStringLiteral("/home"); }
+
+private:
+    void collect();
+
+    QString m_root;
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};

@@ -1,0 +1,674 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Core</name>
+    <message>
+        <source>Autorization</source>
+        <translation>Авторизация</translation>
+    </message>
+    <message>
+        <source>Capture fragment</source>
+        <translation>Фрагмент экрана</translation>
+    </message>
+    <message>
+        <source>Capture fullscreen</source>
+        <translation>Снимок экрана целиком</translation>
+    </message>
+    <message>
+        <source>Copy last link</source>
+        <translation>Скопировать последнюю ссылку</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Снимок экрана целиком</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Помощь</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>Internet is not available. Save file to disk ?</source>
+        <translation>Нет доступа к интернету. Сохранить на диск?</translation>
+    </message>
+    <message>
+        <source>Open last link</source>
+        <translation>Открыть последнюю ссылку</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Сохранить файл</translation>
+    </message>
+    <message>
+        <source>Select folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+</context>
+<context>
+    <name>Autorization</name>
+    <message>
+        <source>Confirm password is empty</source>
+        <translation>Подтверждение пароля пустое</translation>
+    </message>
+    <message>
+        <source>E-mail is not valid</source>
+        <translation>Неправильный формат e-mail</translation>
+    </message>
+    <message>
+        <source>Email not specified</source>
+        <translation>Email не указан</translation>
+    </message>
+    <message>
+        <source>Error start socket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Feedback not specified</source>
+        <translation>Отзыв пустой</translation>
+    </message>
+    <message>
+        <source>Internet connect not found</source>
+        <translation>Не найдено интернет соединение</translation>
+    </message>
+    <message>
+        <source>No password</source>
+        <translation>Пароль не задан</translation>
+    </message>
+    <message>
+        <source>Password is empty</source>
+        <translation>Пароль не задан</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>Пароли не совпадают</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Неверный пароль</translation>
+    </message>
+    <message>
+        <source>Your review posted!</source>
+        <translation>Спасибо за ваш комментарий, мы обязательно свяжемся с вами в ближайшее время!</translation>
+    </message>
+</context>
+<context>
+    <name>AutorizationWidget</name>
+    <message>
+        <source>Enter</source>
+        <translation>Войти</translation>
+    </message>
+    <message>
+        <source>Enter to zelto</source>
+        <translation>Войти в Zelto</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zelto registration</source>
+        <translation>Регистрация в zelto</translation>
+    </message>
+    <message>
+        <source>Login in using one of the social network, or enter the username and password from zelto</source>
+        <translation>Авторизуйтесь с помощью одной из социальных сетей или введите логин и пароль от Zelto</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Далее</translation>
+    </message>
+    <message>
+        <source>Proxy settings</source>
+        <translation>Настройки прокси</translation>
+    </message>
+    <message>
+        <source>Registration</source>
+        <translation>Регистрация</translation>
+    </message>
+    <message>
+        <source>Wellcome to Zelto,</source>
+        <translation>Добро пожаловать в Zelto,</translation>
+    </message>
+    <message>
+        <source>You can also log in using your account on the social networks</source>
+        <translation>Вы так же можете зарегистрироваться с помощью вашего аккаунта в социальной сети</translation>
+    </message>
+</context>
+<context>
+    <name>RegistrationForm</name>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Подтверждение пароля</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter to zelto</source>
+        <translation>Войти в Zelto</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Хост</translation>
+    </message>
+    <message>
+        <source>Zelto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Логин</translation>
+    </message>
+    <message>
+        <source>Login in using one of the social network, or enter the username and password from zelto</source>
+        <translation>Авторизуйтесь с помощью одной из социальных сетей или введите логин и пароль от Zelto</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Далее</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Порт</translation>
+    </message>
+    <message>
+        <source>Start use zelto</source>
+        <translation>Начать использовать Zelto</translation>
+    </message>
+    <message>
+        <source>Try set a proxy settings</source>
+        <translation>Задать настройки прокси</translation>
+    </message>
+    <message>
+        <source>Welcome to Zelto!</source>
+        <translation>Добро пожаловать в Zelto!</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkExchange</name>
+    <message>
+        <source>Max upload total size </source>
+        <translation>Максимальный размер загружаемого файла </translation>
+    </message>
+    <message>
+        <source>mb</source>
+        <translation>мб</translation>
+    </message>
+</context>
+<context>
+    <name>HandleFTPUpload</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>FTP connection is avaliable</source>
+        <translation>FTP соединение установлено</translation>
+    </message>
+    <message>
+        <source>FTP host is null</source>
+        <translation>Не задан хост FTP</translation>
+    </message>
+    <message>
+        <source>Well done</source>
+        <translation>Успешно</translation>
+    </message>
+</context>
+<context>
+    <name>HandleSFTPUpload</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>SFTP connection is avaliable</source>
+        <translation>SFTP соединение установлено</translation>
+    </message>
+    <message>
+        <source>SFTP host is null</source>
+        <translation>Не задан хост SFTP</translation>
+    </message>
+    <message>
+        <source>Well done</source>
+        <translation>Успешно</translation>
+    </message>
+</context>
+<context>
+    <name>HandleDropboxUpload</name>
+    <message>
+        <source>Dropbox account is not auth</source>
+        <translation>Аккаунт Dropbox не авторизован</translation>
+    </message>
+</context>
+<context>
+    <name>UploadWidget</name>
+    <message>
+        <source>Do not show this window</source>
+        <translation>Больше не показывать это окно</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>Загрузка</translation>
+    </message>
+    <message>
+        <source>Zelto - Upload</source>
+        <translation>Zelto - Загрузка</translation>
+    </message>
+    <message>
+        <source>Link is copy</source>
+        <translation>Ссылка скопирована</translation>
+    </message>
+</context>
+<context>
+    <name>SurfaceWindow</name>
+    <message>
+        <source>Cancel screen capture? All changes whill be lost!</source>
+        <translation>Отменить скриншот? Все изменения будут потеряны!</translation>
+    </message>
+    <message>
+        <source>Do not show this window</source>
+        <translation>Больше не показывать это окно</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBarMenu</name>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Facebook</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Odnoklassniki</source>
+        <translation>Одноклассники</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Опубликовать</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Twitter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vkontakte</source>
+        <translation>Вконтакте</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyForm</name>
+    <message>
+        <source>Accept</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zelto - Proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MessageDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Сообщение</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ок</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Zelto - Error</source>
+        <translation>Zelto - Ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>SelectSettingsKeyWidget</name>
+    <message>
+        <source>Form</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set new hotkey with ⇧ or ⌘, or Esс for cancel.</source>
+        <translation>Set new hotkey with ⇧ or ⌘, or Esс for cancel.</translation>
+    </message>
+</context>
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>Authentication required</source>
+        <translation>Требуется авторизация</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Соединение разорвано</translation>
+    </message>
+    <message>
+        <source>Content access denied</source>
+        <translation>Соединение требует авторизации</translation>
+    </message>
+    <message>
+        <source>Content not found</source>
+        <translation>Соединение не найдено</translation>
+    </message>
+    <message>
+        <source>Content operation not permitted</source>
+        <translation>Операция не допустима</translation>
+    </message>
+    <message>
+        <source>Content re send</source>
+        <translation>Содержимое отправленно повторно</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>гб</translation>
+    </message>
+    <message>
+        <source>Host not found</source>
+        <translation>Хост не найден</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>кб</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>мб</translation>
+    </message>
+    <message>
+        <source>No error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operation canceled</source>
+        <translation>Операция отменена</translation>
+    </message>
+    <message>
+        <source>Protocol invalid operation</source>
+        <translation>Неизвесный оператор протокола</translation>
+    </message>
+    <message>
+        <source>Protocol unknown</source>
+        <translation>Неизвесный протокол</translation>
+    </message>
+    <message>
+        <source>ProtocolFailure</source>
+        <translation>Отказ протокол</translation>
+    </message>
+    <message>
+        <source>Proxy authentication required</source>
+        <translation>Требуется проверка подлинности прокси</translation>
+    </message>
+    <message>
+        <source>Proxy connection closed</source>
+        <translation>Подключение к прокси закрыто</translation>
+    </message>
+    <message>
+        <source>Proxy connection refused</source>
+        <translation>Подключение к прокси сброшено</translation>
+    </message>
+    <message>
+        <source>Proxy not found</source>
+        <translation>Прокси не найден</translation>
+    </message>
+    <message>
+        <source>Proxy timeout</source>
+        <translation>Истело время ожидания прокси</translation>
+    </message>
+    <message>
+        <source>Remote host closed</source>
+        <translation>Удаленный хост закрыт</translation>
+    </message>
+    <message>
+        <source>Ssl handshake failed</source>
+        <translation>Ssl Ошибка подтверждения</translation>
+    </message>
+    <message>
+        <source>Temporary network failure</source>
+        <translation>Временный сбой сети</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>Истекло время ожидания</translation>
+    </message>
+    <message>
+        <source>Uncknown error</source>
+        <translation>Неопознанная ошибка</translation>
+    </message>
+    <message>
+        <source>Unknown content</source>
+        <translation>Неопознаное соединение</translation>
+    </message>
+    <message>
+        <source>Unknown network</source>
+        <translation>Неопознаная сеть</translation>
+    </message>
+    <message>
+        <source>Unknown proxy</source>
+        <translation>Неопознаный прокси</translation>
+    </message>
+</context>
+<context>
+    <name>SettingWidget</name>
+    <message>
+        <source>Zelto - Settings</source>
+        <translation>Zelto - Настройки</translation>
+    </message>
+    <message>
+        <source>Autorization</source>
+        <translation>Авторизация</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Hot keys</source>
+        <translation>Горячие клавиши</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Поддержка</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Quality image</source>
+        <translation>Качество изображения</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Низкое</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Среднее</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Высокое</translation>
+    </message>
+    <message>
+        <source>Additionally</source>
+        <translation>Дополнительно</translation>
+    </message>
+    <message>
+        <source>Run at system startup</source>
+        <translation>Запускать программу вместе с системой</translation>
+    </message>
+    <message>
+        <source>Use proxy server</source>
+        <translation>Использовать прокси</translation>
+    </message>
+    <message>
+        <source>Keep a copy of screenshot to folder</source>
+        <translation>Сохранять копию скриншота в выбранную папку</translation>
+    </message>
+    <message>
+        <source>Show process upload server</source>
+        <translation>Отображать процесс загрузки на сервер</translation>
+    </message>
+    <message>
+        <source>Show info window after uploading on server</source>
+        <translation>После окончания загрузки выводить информационное окно</translation>
+    </message>
+    <message>
+        <source>Receive a direct link to a screenshot or a file</source>
+        <translation>Получать прямую ссылку на скриншот или файл</translation>
+    </message>
+    <message>
+        <source>Show magnifier</source>
+        <translation>Показывать лупу</translation>
+    </message>
+    <message>
+        <source>Prevent the closure of the window screenshot</source>
+        <translation>Предупреждать о закрытии окна скриншота</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Usage</source>
+        <translation>Занято</translation>
+    </message>
+    <message>
+        <source> to </source>
+        <translation>из</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBar</name>
+    <message>
+        <source>&lt;b&gt;Tool Move and transform&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Перемещение и трансформация&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Pen&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Карандаш&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Marker&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Маркер&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Line&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Линия&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Arrow&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Стрелка&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Text&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Текст&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Ellipse&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Овал&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Rectangle&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Прямоугольник&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Counter&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Нумерация&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Blur&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Размытие&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Blackout&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Затемнение&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Substrate</source>
+        <translation>Подложка</translation>
+    </message>
+</context>
+</TS>

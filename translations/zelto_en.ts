@@ -1,0 +1,674 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Core</name>
+    <message>
+        <source>Autorization</source>
+        <translation>Authorization</translation>
+    </message>
+    <message>
+        <source>Capture fragment</source>
+        <translation>Capture fragment</translation>
+    </message>
+    <message>
+        <source>Capture fullscreen</source>
+        <translation>Capture fullscreen</translation>
+    </message>
+    <message>
+        <source>Copy last link</source>
+        <translation>Copy last link</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Internet is not available. Save file to disk ?</source>
+        <translation>Not internet connection available. Do you want to save to disk?</translation>
+    </message>
+    <message>
+        <source>Open last link</source>
+        <translation>Open last link</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Select folder</source>
+        <translation>Select a folder</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
+    <name>Autorization</name>
+    <message>
+        <source>Confirm password is empty</source>
+        <translation>Please confirm your password</translation>
+    </message>
+    <message>
+        <source>E-mail is not valid</source>
+        <translation>Please enter a valid E-mail address</translation>
+    </message>
+    <message>
+        <source>Email not specified</source>
+        <translation>Please enter a valid E-mail address</translation>
+    </message>
+    <message>
+        <source>Error start socket</source>
+        <translation>Error: Failed to start socket</translation>
+    </message>
+    <message>
+        <source>Feedback not specified</source>
+        <translation>Please enter your feedback</translation>
+    </message>
+    <message>
+        <source>Internet connect not found</source>
+        <translation>Internet connection not found</translation>
+    </message>
+    <message>
+        <source>No password</source>
+        <translation>Please enter a password</translation>
+    </message>
+    <message>
+        <source>Password is empty</source>
+        <translation>The password field is empty</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>These passwords do not match</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Invalid password</translation>
+    </message>
+    <message>
+        <source>Your review posted!</source>
+        <translation>Thanks for you comment, we will get in touch soon.</translation>
+    </message>
+</context>
+<context>
+    <name>AutorizationWidget</name>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Enter to zelto</source>
+        <translation>Start using Zelto</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Zelto registration</source>
+        <translation>Zelto registration</translation>
+    </message>
+    <message>
+        <source>Login in using one of the social network, or enter the username and password from zelto</source>
+        <translation>Login using your preferred social network, or enter your Zelto username and password</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Proxy settings</source>
+        <translation>Proxy settings</translation>
+    </message>
+    <message>
+        <source>Registration</source>
+        <translation>Sign Up</translation>
+    </message>
+    <message>
+        <source>Wellcome to Zelto,</source>
+        <translation>Welcome to Zelto,</translation>
+    </message>
+    <message>
+        <source>You can also log in using your account on the social networks</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RegistrationForm</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Confirm your password</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Enter to zelto</source>
+        <translation>Go to Zelto</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Login in using one of the social network, or enter the username and password from zelto</source>
+        <translation>Log in using your preferred social network or enter your Zelto username and password</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Start use zelto</source>
+        <translation>Start using Zelto</translation>
+    </message>
+    <message>
+        <source>Try set a proxy settings</source>
+        <translation>Set your proxy settings</translation>
+    </message>
+    <message>
+        <source>Welcome to Zelto!</source>
+        <translation>Welcome to Zelto!</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkExchange</name>
+    <message>
+        <source>Max upload total size </source>
+        <translation>Maximum upload size </translation>
+    </message>
+    <message>
+        <source>mb</source>
+        <translation>MB</translation>
+    </message>
+</context>
+<context>
+    <name>HandleFTPUpload</name>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP connection is avaliable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP host is null</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Well done</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HandleSFTPUpload</name>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SFTP connection is avaliable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SFTP host is null</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Well done</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HandleDropboxUpload</name>
+    <message>
+        <source>Dropbox account is not auth</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UploadWidget</name>
+    <message>
+        <source>Do not show this window</source>
+        <translation>Don’t show this window again</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Zelto - Upload</source>
+        <translation>Zelto - loading</translation>
+    </message>
+    <message>
+        <source>Link is copy</source>
+        <translation>Link is copied</translation>
+    </message>
+</context>
+<context>
+    <name>SurfaceWindow</name>
+    <message>
+        <source>Cancel screen capture? All changes whill be lost!</source>
+        <translation>Do you want to cancel? All changes will be lost!</translation>
+    </message>
+    <message>
+        <source>Do not show this window</source>
+        <translation>Don’t show this again</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBarMenu</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Facebook</source>
+        <translation>Facebook</translation>
+    </message>
+    <message>
+        <source>Odnoklassniki</source>
+        <translation>Odnoklassniki</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Twitter</source>
+        <translation>Twitter</translation>
+    </message>
+    <message>
+        <source>Vkontakte</source>
+        <translation>VKontakte</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyForm</name>
+    <message>
+        <source>Accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>Zelto - Proxy</source>
+        <translation>Proxy</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>User:</translation>
+    </message>
+</context>
+<context>
+    <name>MessageDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Zelto - Error</source>
+        <translation>Zelto - Error</translation>
+    </message>
+</context>
+<context>
+    <name>SelectSettingsKeyWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Set new hotkey with ⇧ or ⌘, or Esс for cancel.</source>
+        <translation>Set new hotkey with ⇧ or ⌘, or press Esс to cancel.</translation>
+    </message>
+</context>
+<context>
+    <name>QApplication</name>
+    <message>
+        <source>Authentication required</source>
+        <translation>Authentication required</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Connection interrupted</translation>
+    </message>
+    <message>
+        <source>Content access denied</source>
+        <translation>Content access denied</translation>
+    </message>
+    <message>
+        <source>Content not found</source>
+        <translation>Connection not found</translation>
+    </message>
+    <message>
+        <source>Content operation not permitted</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>Content re send</source>
+        <translation>Content resubmitted</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>Host not found</source>
+        <translation>Host not found</translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>No error</source>
+        <translation>No errors</translation>
+    </message>
+    <message>
+        <source>Operation canceled</source>
+        <translation>Operation cancelled</translation>
+    </message>
+    <message>
+        <source>Protocol invalid operation</source>
+        <translation>Unknown operator protocol</translation>
+    </message>
+    <message>
+        <source>Protocol unknown</source>
+        <translation>Unknown protocol</translation>
+    </message>
+    <message>
+        <source>ProtocolFailure</source>
+        <translation>Protocol failure</translation>
+    </message>
+    <message>
+        <source>Proxy authentication required</source>
+        <translation>Proxy authentication required</translation>
+    </message>
+    <message>
+        <source>Proxy connection closed</source>
+        <translation>Proxy connection closed</translation>
+    </message>
+    <message>
+        <source>Proxy connection refused</source>
+        <translation>Proxy connection refused</translation>
+    </message>
+    <message>
+        <source>Proxy not found</source>
+        <translation>Proxy not found</translation>
+    </message>
+    <message>
+        <source>Proxy timeout</source>
+        <translation>Proxy timeout</translation>
+    </message>
+    <message>
+        <source>Remote host closed</source>
+        <translation>The remote host closed the connection</translation>
+    </message>
+    <message>
+        <source>Ssl handshake failed</source>
+        <translation>SSL Handshake failed</translation>
+    </message>
+    <message>
+        <source>Temporary network failure</source>
+        <translation>Temporary network failure</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>Uncknown error</source>
+        <translation> Unknown error</translation>
+    </message>
+    <message>
+        <source>Unknown content</source>
+        <translation>Unknown connection соединение</translation>
+    </message>
+    <message>
+        <source>Unknown network</source>
+        <translation> Unknown network</translation>
+    </message>
+    <message>
+        <source>Unknown proxy</source>
+        <translation> Unknown proxy</translation>
+    </message>
+</context>
+<context>
+    <name>SettingWidget</name>
+    <message>
+        <source>Zelto - Settings</source>
+        <translation>Zelto - Settings</translation>
+    </message>
+    <message>
+        <source>Autorization</source>
+        <translation>Authorization</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Hot keys</source>
+        <translation>Hot Keys</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Quality image</source>
+        <translation>Image quality</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Additionally</source>
+        <translation>Extras</translation>
+    </message>
+    <message>
+        <source>Run at system startup</source>
+        <translation>Run application at system Startup</translation>
+    </message>
+    <message>
+        <source>Use proxy server</source>
+        <translation>Use a proxy</translation>
+    </message>
+    <message>
+        <source>Keep a copy of screenshot to folder</source>
+        <translation>Save a copy to the selected folder</translation>
+    </message>
+    <message>
+        <source>Show process upload server</source>
+        <translation>Show upload process to server</translation>
+    </message>
+    <message>
+        <source>Show info window after uploading on server</source>
+        <translation>Show information window after download</translation>
+    </message>
+    <message>
+        <source>Receive a direct link to a screenshot or a file</source>
+        <translation>Get a direct link to a screenshot or file</translation>
+    </message>
+    <message>
+        <source>Show magnifier</source>
+        <translation>Show magnifier</translation>
+    </message>
+    <message>
+        <source>Prevent the closure of the window screenshot</source>
+        <translation>Prevent the screenshot window from closing</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Usage</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source> to </source>
+        <translation>from</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBar</name>
+    <message>
+        <source>&lt;b&gt;Tool Move and transform&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Move and Transform Tool&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Pen&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Pencil&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Marker&lt;/b&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Line&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Line&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Arrow&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Arrow&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Text&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Text&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Ellipse&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Oval&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Rectangle&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Rectangle Tool&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Counter&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Numbers&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Blur&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Blur Tool&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Tool Blackout&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Obfuscation Tool&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Substrate</source>
+        <translation>Substrate</translation>
+    </message>
+</context>
+</TS>
