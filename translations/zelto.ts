@@ -4,6 +4,18 @@
 <context>
     <name>Core</name>
     <message>
+        <source>Zelto - Error</source>
+        <translation>Zelto - Ошибка</translation>
+    </message>
+    <message>
+        <source>Your settings could not be opened, so changes made now will not be kept after Zelto quits.
+
+%1</source>
+        <translation>Не удалось открыть настройки: изменения, сделанные сейчас, не сохранятся после выхода из Zelto.
+
+%1</translation>
+    </message>
+    <message>
         <source>Autorization</source>
         <translation>Авторизация</translation>
     </message>

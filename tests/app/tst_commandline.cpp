@@ -61,6 +61,7 @@ private slots:
     void languageFromLocale_data();
     void languageFromLocale();
     void refusesToStartWithoutDisplay();
+    void keepsRunningWithoutDatabase();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -243,6 +244,18 @@ void TestCommandLine::refusesToStartWithoutDisplay()
     QVERIFY(zelto.waitForExit());
     QCOMPARE(zelto.exitCode(), 1);
     QCOMPARE(zelto.trace(), QStringLiteral("zelto: no X display is available (DISPLAY is not set)\n"));
+}
+
+void TestCommandLine::keepsRunningWithoutDatabase()
+{
+    ZeltoProcess zelto(newRoot());
+    // A folder where the settings file belongs: the database cannot be opened.
+    QVERIFY(QDir().mkpath(zelto.dataFolder() + QStringLiteral("setting")));
+    zelto.start({});
+    QVERIFY(zelto.waitForTrace(QStringLiteral("settings database unavailable")));
+    QVERIFY(zelto.waitForTrace(QStringLiteral("QApplication is valid")));
+    zelto.stop();
+    QCOMPARE(zelto.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
