@@ -117,8 +117,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
 
     if (commandLine.hasBetaHosts()) {
-        printLines(CommandLine::betaBannerLines(commandLine.betaAuthHost(),
-                                                commandLine.betaApiHost()));
+        printLines(
+            CommandLine::betaBannerLines(commandLine.betaAuthHost(), commandLine.betaApiHost()));
         Core::instance()->setHostUrlAuth(commandLine.betaAuthHost());
         Core::instance()->setHostUrl(commandLine.betaApiHost());
     }

@@ -4,6 +4,30 @@
 <context>
     <name>Core</name>
     <message>
+        <source>File not found</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>Support and Help</source>
+        <translation>Support and Help</translation>
+    </message>
+    <message>
+        <source>News about Zelto updates appear in our channel: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;If something does not work, tell us there or write to &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Answers to common questions: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</source>
+        <translation>News about Zelto updates appear in our channel: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;If something does not work, tell us there or write to &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Answers to common questions: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Zelto is already running.</source>
+        <translation>Zelto is already running.</translation>
+    </message>
+    <message>
+        <source>The file could not be saved to %1</source>
+        <translation>The file could not be saved to %1</translation>
+    </message>
+    <message>
         <source>Zelto - Error</source>
         <translation>Zelto - Error</translation>
     </message>
@@ -401,6 +425,10 @@
     <message>
         <source>Error</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Zelto - Error</source>

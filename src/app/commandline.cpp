@@ -106,8 +106,8 @@ QStringList CommandLine::betaHelpLines()
 
 QStringList CommandLine::betaBannerLines(const QString &authHost, const QString &apiHost)
 {
-    return {QStringLiteral(
-                "!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!"),
-            QStringLiteral("!!!!!!! ------------------- ") + authHost + QLatin1Char(' ') +
-                apiHost + QStringLiteral("  --------------------- !!!!!!")};
+    return {
+        QStringLiteral("!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!"),
+        QStringLiteral("!!!!!!! ------------------- ") + authHost + QLatin1Char(' ') + apiHost +
+            QStringLiteral("  --------------------- !!!!!!")};
 }

@@ -1,11 +1,50 @@
 #include "app/core.h"
 
+#include "app/apppaths.h"
+#include "app/filechooser.h"
 #include "app/screenshotfilter.h"
 #include "app/tracecategories.h"
+#include "app/trayicon.h"
+#include "platform/platform.h"
 #include "settings/setting.h"
+#include "windows/errorwidget.h"
+#include "windows/messagedialog.h"
+#include "windows/proxywidget.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+constexpr int kFirstUserInfoMs = 30000;
+constexpr int kUserInfoMs = 3600000;
+
+const char kNotYet[] = "is not part of this build yet";
+
+QRect desktopUnion()
+{
+    QRect area;
+    for (const QScreen *screen : QGuiApplication::screens())
+        area = area.united(screen->geometry());
+    return area;
+}
+
+} // namespace
 
 Core *Core::m_instance = nullptr;
 
@@ -17,25 +56,532 @@ Core *Core::instance()
 }
 
 Core::Core()
-    : m_hostUrlAuth(QStringLiteral("my.zelto.app")), m_hostUrl(QStringLiteral("api.zelto.app"))
+    : m_hostUrlAuth(QStringLiteral("my.zelto.app")), m_hostUrl(QStringLiteral("api.zelto.app")),
+      m_clipboard(QGuiApplication::clipboard()), m_fileChooser(std::make_unique<FileChooser>())
 {
     Setting *settings = Setting::instance();
+
+    // The login state follows the stored token until the account object takes it over.
+    connect(settings, &Setting::valueChanged, this, [this](const QString &name) {
+        if (name == QLatin1String("token") || name.isEmpty())
+            createTrayIcon();
+    });
+    if (isAuth()) {
+        QTimer::singleShot(kFirstUserInfoMs, this, &Core::refreshUserInfo);
+        m_userInfoTimer.setInterval(kUserInfoMs);
+        connect(&m_userInfoTimer, &QTimer::timeout, this, &Core::refreshUserInfo);
+        m_userInfoTimer.start();
+    }
+
+    createTrayIcon();
+
+    if (hasScreenCaptureAccess())
+        qCDebug(lcApp) << "Screen capture permission already granted";
+    else
+        qCDebug(lcApp) << "Screen capture permission not granted, requesting...";
+
     connect(settings, &Setting::languageChanged, this, &Core::languageChanged);
+    connect(settings, &Setting::languageChanged, this, &Core::createTrayIcon);
+
+    connect(this, &Core::deletedSurfaceScreen, this, &Core::deleteSurfaceScreen);
+    setLastLink(QString());
+
+    clearTempPath();
     reportDatabaseError();
 }
 
 void Core::reportDatabaseError()
 {
     const QString error = Setting::instance()->databaseError();
-    if (error.isEmpty())
-        return;
-    auto *box = new QMessageBox(QMessageBox::Critical, tr("Zelto - Error"),
-                                tr("Your settings could not be opened, so changes made now will "
-                                   "not be kept after Zelto quits.\n\n%1")
-                                    .arg(error));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    if (!error.isEmpty())
+        showErrorWidget(tr("Your settings could not be opened, so changes made now will not be "
+                           "kept after Zelto quits.\n\n%1")
+                            .arg(error));
 }
+
+// --- Rules shared by every place that writes a capture ---------------------------------------
+
+Core::ImageFormat Core::imageFormat()
+{
+    switch (Setting::instance()->getValue(QStringLiteral("qualityImage")).toInt()) {
+    case 0:
+        return {"JPEG", QStringLiteral(".jpg"), 90};
+    case 1:
+        return {"JPEG", QStringLiteral(".jpg"), 100};
+    default:
+        return {"PNG", QStringLiteral(".png"), -1};
+    }
+}
+
+QString Core::captureTitle()
+{
+    if (!Setting::instance()->getValue(QStringLiteral("showActiveWindow")).toBool())
+        return QString();
+    QString title = QString::number(QDateTime::currentMSecsSinceEpoch());
+    if (title.size() >= 256)
+        title = title.left(115) + QStringLiteral("...") + title.right(115);
+    return title;
+}
+
+bool Core::writeCapture(const QPixmap &image, const QString &path) const
+{
+    const ImageFormat format = imageFormat();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.format);
+    writer.setQuality(format.quality);
+    if (!writer.write(image.toImage())) {
+        qCWarning(lcApp) << "cannot encode the capture:" << writer.errorString();
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qCWarning(lcApp) << "cannot write" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString Core::saveFolderCopyPath(const QString &extension) const
+{
+    const QString folder =
+        Setting::instance()->getValue(QStringLiteral("saveScreenFolder")).toString();
+    const QString stem =
+        folder + QDir::separator() +
+        QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss"));
+    // Names are to the second: a second capture in the same second gets a counter.
+    QString path = stem + extension;
+    for (int copy = 2; QFileInfo::exists(path); ++copy)
+        path = stem + QStringLiteral(" (%1)").arg(copy) + extension;
+    return path;
+}
+
+// --- Captures ---------------------------------------------------------------------------------
+
+void Core::fragmentScreen()
+{
+    qCDebug(lcApp) << "void Core::fragmentScreen()";
+    addAnalyticsEvent(AnalyticsEvent::CategoryCapture, AnalyticsEvent::ActionHotkey, true,
+                      QStringLiteral("fragment"));
+    screen(false, false);
+}
+
+void Core::fullScreen()
+{
+    qCDebug(lcApp) << "void Core::fullScreen()";
+    addAnalyticsEvent(AnalyticsEvent::CategoryCapture, AnalyticsEvent::ActionHotkey, true,
+                      QStringLiteral("screen"));
+    screen(true, false);
+}
+
+void Core::quickScreen()
+{
+    qCDebug(lcApp) << "void Core::quickScreen()";
+    addAnalyticsEvent(AnalyticsEvent::CategoryCapture, AnalyticsEvent::ActionHotkey, true,
+                      QStringLiteral("smart"));
+    screenUpload(0, true);
+}
+
+void Core::screen(bool fullscreen, bool quick)
+{
+    qCDebug(lcApp) << "void Core::screen(bool, bool)" << fullscreen << quick;
+    if (!checkAutorization())
+        return;
+    if (screensHaveSeparateSpaces() && QGuiApplication::screens().size() > 1)
+        qCDebug(lcApp) << "per-display selectors" << kNotYet;
+    else
+        qCDebug(lcApp) << "the capture window" << kNotYet;
+    appFocus();
+}
+
+QPixmap Core::renderSelection()
+{
+    qCDebug(lcApp) << "the capture window" << kNotYet << "- no selection to render";
+    return QPixmap();
+}
+
+void Core::screenUpload(int type, bool quick, const QPixmap &pxm)
+{
+    qCDebug(lcApp) << "void Core::screenUpload(int, bool, QPixmap)" << type << quick;
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("count_screen"),
+                       settings->getValue(QStringLiteral("count_screen")).toInt() + 1);
+    settings->setValue(QStringLiteral("date_last_screen"), QDateTime::currentDateTime());
+
+    const ImageFormat format = imageFormat();
+    const QString fileName =
+        appTmpPath + QString::number(QDateTime::currentMSecsSinceEpoch()) + format.extension;
+
+    QPixmap image = pxm;
+    if (image.isNull() && quick) {
+        const QRect area = desktopUnion();
+        image = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                             area.height());
+    } else if (image.isNull()) {
+        image = renderSelection();
+    }
+
+    m_voiceCaptureFile = fileName;
+    QDir().mkpath(appTmpPath);
+    const bool written = writeCapture(image, fileName);
+    if (written && settings->getValue(QStringLiteral("useSaveScreen")).toBool()) {
+        const QString copy = saveFolderCopyPath(format.extension);
+        if (!QFile::copy(fileName, copy))
+            qCWarning(lcApp) << "cannot copy the capture to" << copy;
+    }
+    m_captureTitle = captureTitle();
+
+    qCDebug(lcApp) << "the upload dispatcher" << kNotYet << "- capture kept in" << fileName;
+    m_lastCaptureFile = fileName;
+    emit deletedSurfaceScreen();
+}
+
+void Core::screenSaveToDisk(const QPixmap &pxm)
+{
+    qCDebug(lcApp) << "void Core::screenSaveToDisk(QPixmap)";
+    const QString title = captureTitle();
+    QString folder = Setting::instance()->getValue(QStringLiteral("lastSavePath")).toString();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+
+    const QPixmap image = pxm.isNull() ? renderSelection() : pxm;
+    if (image.isNull()) {
+        qCDebug(lcApp) << "nothing to save";
+        return;
+    }
+
+    const ImageFormat format = imageFormat();
+    const QString filter = QLatin1Char('*') + format.extension;
+    QString name = m_fileChooser->saveFileName(
+        tr("Save file"), folder + QDir::separator() + title + format.extension, filter);
+    if (name.isEmpty()) {
+        emit deletedSurfaceScreen();
+        return;
+    }
+    if (!name.endsWith(format.extension, Qt::CaseInsensitive))
+        name += format.extension;
+    if (writeCapture(image, name))
+        Setting::instance()->setValue(QStringLiteral("lastSavePath"),
+                                      QFileInfo(name).absolutePath());
+    emit deletedSurfaceScreen();
+}
+
+void Core::screenSaveToClipboard()
+{
+    qCDebug(lcApp) << "void Core::screenSaveToClipboard()";
+    if (Setting::instance()->getValue(QStringLiteral("useSaveScreen")).toBool()) {
+        const QPixmap image = renderSelection();
+        if (!image.isNull())
+            writeCapture(image, saveFolderCopyPath(imageFormat().extension));
+    }
+    const QPixmap image = renderSelection();
+    if (image.isNull())
+        return;
+    m_clipboard->clear();
+    m_clipboard->setPixmap(image);
+}
+
+void Core::cancelUpload()
+{
+    qCDebug(lcApp) << "void Core::cancelUpload()"
+                   << "- the upload dispatcher" << kNotYet;
+}
+
+void Core::deleteSurfaceScreen()
+{
+    // The capture window is created per capture and deleted here once it exists.
+}
+
+// --- Files and links -------------------------------------------------------------------------
+
+void Core::uploadData(const QStringList &files)
+{
+    qCDebug(lcApp) << "void Core::uploadData(QStringList)" << files;
+    uploadFiles(files, false);
+}
+
+void Core::uploadDataZip(const QStringList &files)
+{
+    qCDebug(lcApp) << "void Core::uploadDataZip(QStringList)" << files;
+    uploadFiles(files, true);
+}
+
+void Core::uploadFiles(const QStringList &files, bool zip)
+{
+    const QString prefix =
+        zip ? QStringLiteral("Core::uploadDataZip: ") : QStringLiteral("Core::uploadData: ");
+    if (!checkAutorization())
+        return;
+
+    QStringList kept;
+    for (const QString &path : files) {
+        if (path.isEmpty()) {
+            qCDebug(lcApp).noquote() << prefix + QStringLiteral("Skipping empty file path");
+        } else if (isTemporaryScreenshot(path)) {
+            qCDebug(lcApp).noquote()
+                << prefix + QStringLiteral("Filtering out macOS temporary screenshot:") << path;
+        } else if (QFileInfo(path).exists() && QFileInfo(path).isReadable()) {
+            kept << path;
+        } else {
+            qCDebug(lcApp).noquote()
+                << prefix + QStringLiteral("File does not exist or not readable:") << path;
+            if (!path.contains(QLatin1String("screencaptureui")))
+                showErrorWidget(tr("File not found"));
+        }
+    }
+    if (kept.isEmpty()) {
+        qCDebug(lcApp).noquote() << prefix +
+                                        QStringLiteral("No valid files to upload after filtering");
+        return;
+    }
+    qCDebug(lcApp).noquote() << prefix + QStringLiteral("the upload dispatcher") << kNotYet << kept;
+}
+
+void Core::openAudioImage(const QString &path)
+{
+    qCDebug(lcApp) << "void Core::openAudioImage(QString)" << path;
+    qCDebug(lcApp) << "voice comments" << kNotYet;
+}
+
+void Core::setLastLink(const QString &link)
+{
+    if (link != m_lastLink) {
+        m_lastLink = link;
+        emit lastLinkChanged(m_lastLink);
+        macSaveToCllipboard(m_lastLink);
+    }
+    if (m_tray)
+        createTrayMenu();
+    emit lastLinkChanged(m_lastLink);
+}
+
+void Core::openLastLink()
+{
+    openUrl(m_lastLink);
+}
+
+void Core::copyLastLink()
+{
+    macSaveToCllipboard(m_lastLink);
+}
+
+void Core::writeClipboard(const QString &text)
+{
+    macSaveToCllipboard(text);
+}
+
+void Core::openUrl(const QString &url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+QString Core::clipboardText() const
+{
+    return m_clipboard->text();
+}
+
+// --- Account and windows ---------------------------------------------------------------------
+
+bool Core::isAuth() const
+{
+    return !Setting::instance()->getValue(QStringLiteral("token")).toString().isEmpty();
+}
+
+bool Core::checkAutorization()
+{
+    const bool loggedIn = isAuth();
+    qCDebug(lcApp) << "bool Core::checkAutorization()" << loggedIn;
+    if (!loggedIn)
+        qCDebug(lcApp) << "the login window" << kNotYet;
+    return loggedIn;
+}
+
+void Core::refreshUserInfo()
+{
+    qCDebug(lcApp) << "account information" << kNotYet;
+}
+
+void Core::showSetting()
+{
+    qCDebug(lcApp) << "void Core::showSetting()"
+                   << "- the settings window" << kNotYet;
+}
+
+void Core::showProxyWidget()
+{
+    if (!m_proxyWidget) {
+        m_proxyWidget = new ProxyWidget(nullptr);
+        connect(m_proxyWidget, &ProxyWidget::closed, this, &Core::closeProxyWindow);
+    }
+    m_proxyWidget->show();
+    m_proxyWidget->raise();
+}
+
+void Core::showErrorWidget(const QString &text)
+{
+    auto *window = new ErrorWidget(text, false, nullptr);
+    connect(window, &ErrorWidget::closed, window, &QObject::deleteLater);
+    window->show();
+    window->raise();
+}
+
+void Core::showUploadPage()
+{
+    if (Setting::instance()->getValue(QStringLiteral("show_upload")).toBool())
+        qCDebug(lcApp) << "the upload window" << kNotYet;
+}
+
+void Core::showLastUploadPage()
+{
+    qCDebug(lcApp) << "the upload window" << kNotYet;
+}
+
+void Core::internetNotAvailable(const QString &failedFile)
+{
+    m_failedFile = failedFile.isEmpty() ? m_lastCaptureFile : failedFile;
+    auto *dialog = new MessageDialog(nullptr);
+    connect(dialog, &MessageDialog::closed, dialog, &QObject::deleteLater);
+    connect(dialog, &MessageDialog::result, this, &Core::internetNotAvailableResult);
+    dialog->questions(tr("Warning"), tr("Internet is not available. Save file to disk ?"));
+    dialog->show();
+    dialog->raise();
+}
+
+void Core::internetNotAvailableResult(int result)
+{
+    if (result != 0 || m_failedFile.isEmpty())
+        return;
+    QString name = m_fileChooser->saveFileName(
+        tr("Save file"), QString(), QStringLiteral("PNG (*.png);;JPG (*.jpg);;JPEG (*.jpeg)"));
+    if (name.isEmpty())
+        return;
+    // Keep what the file is: a capture stays an image, an uploaded file keeps its own type.
+    const QString suffix = QFileInfo(m_failedFile).suffix();
+    if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    if (QFile::exists(name))
+        QFile::remove(name);
+    if (!QFile::rename(m_failedFile, name)) {
+        qCWarning(lcApp) << "cannot save" << m_failedFile << "as" << name;
+        showErrorWidget(tr("The file could not be saved to %1").arg(name));
+        return;
+    }
+    m_failedFile.clear();
+}
+
+void Core::openHistory()
+{
+    if (!checkAutorization())
+        return;
+    const QString token = Setting::instance()->getValue(QStringLiteral("token")).toString();
+    const QString seconds = QString::number(QDateTime::currentMSecsSinceEpoch() / 1000);
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8() + seconds.toUtf8(), QCryptographicHash::Md5)
+            .toHex());
+    // The address carries the token: it is opened, never traced.
+    openUrl(serverHistory() + token + QLatin1Char('/') + digest + QLatin1Char('/') + seconds);
+}
+
+void Core::openHelp()
+{
+    QMessageBox box(QMessageBox::Information, tr("Support"), tr("Support and Help"),
+                    QMessageBox::Ok);
+    box.setInformativeText(
+        tr("News about Zelto updates appear in our channel: "
+           "<a href=\"https://zelto.app/news\">zelto.app/news</a>.<br><br>"
+           "If something does not work, tell us there or write to "
+           "<a href=\"mailto:support@zelto.app\">support@zelto.app</a>.<br><br>"
+           "Answers to common questions: <a href=\"https://help.zelto.app\">help.zelto.app</a>"));
+    box.setTextFormat(Qt::RichText);
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    box.exec();
+}
+
+QString Core::licenseText() const
+{
+    const bool english =
+        Setting::instance()->getValue(QStringLiteral("language")).toString() == QLatin1String("en");
+    QFile file(QStringLiteral(":/license/license/license%1.txt")
+                   .arg(english ? QStringLiteral("_en") : QString()));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void Core::selectSaveScreenFolder()
+{
+    Setting *settings = Setting::instance();
+    const QString stored = settings->getValue(QStringLiteral("saveScreenFolder")).toString();
+    const QString folder =
+        m_fileChooser->existingDirectory(QStringLiteral("Zelto - ") + tr("Select folder"), stored);
+    if (!folder.isEmpty()) {
+        settings->setValue(QStringLiteral("useSaveScreen"), true);
+        settings->setValue(QStringLiteral("saveScreenFolder"), folder);
+    } else if (stored.isEmpty() || stored == QLatin1String("0")) {
+        settings->setValue(QStringLiteral("useSaveScreen"), false);
+        settings->setValue(QStringLiteral("saveScreenFolder"), QString());
+    } else {
+        settings->setValue(QStringLiteral("useSaveScreen"), true);
+    }
+}
+
+void Core::setFileChooser(std::unique_ptr<FileChooser> chooser)
+{
+    m_fileChooser = std::move(chooser);
+}
+
+// --- Tray --------------------------------------------------------------------------------------
+
+void Core::createTrayIcon()
+{
+    if (!m_tray)
+        m_tray = new TrayIcon(this);
+    createTrayMenu();
+}
+
+void Core::createTrayMenu()
+{
+    if (m_tray)
+        m_tray->rebuildMenu();
+}
+
+void Core::activatedTrayIcon(QSystemTrayIcon::ActivationReason reason)
+{
+    // Most X11 panels open the context menu only on a right click; a left click should too.
+    if (reason == QSystemTrayIcon::Trigger && m_tray)
+        m_tray->menu()->popup(QCursor::pos());
+}
+
+void Core::openTrayMenu()
+{
+    if (m_tray)
+        m_tray->popupMenu();
+}
+
+QPoint Core::getTrayPos() const
+{
+    return m_tray ? m_tray->position() : QPoint();
+}
+
+void Core::showTrayMessage(const QString &title, const QString &messae)
+{
+    if (m_tray)
+        m_tray->showMessage(title, messae);
+}
+
+void Core::exitApp()
+{
+    // Quit is one of the menu's own actions: the menu goes once its signal has returned.
+    if (m_tray) {
+        m_tray->icon()->hide();
+        m_tray->deleteLater();
+        m_tray = nullptr;
+    }
+    QCoreApplication::exit(0);
+}
+
+// --- Everything else -------------------------------------------------------------------------
 
 void Core::setHostUrlAuth(const QString &host)
 {
@@ -49,74 +595,33 @@ void Core::setHostUrl(const QString &host)
     m_hostUrl = host;
 }
 
+QString Core::serverHistory() const
+{
+    return QStringLiteral("https://") + m_hostUrlAuth + QStringLiteral("/login/");
+}
+
 QString Core::appVersion() const
 {
     return QCoreApplication::applicationVersion();
 }
 
-void Core::fragmentScreen()
+void Core::addAnalyticsEvent(int category, int action, bool is_sendEvent, const QString &value)
 {
-    qCDebug(lcApp) << "void Core::fragmentScreen()";
-    screen(false, false);
+    addAnalyticsEvent(AnalyticsEvent::AnalyticsEventCategory(category),
+                      AnalyticsEvent::AnalyticsEventAction(action), is_sendEvent, value);
 }
 
-void Core::fullScreen()
+void Core::addAnalyticsEvent(AnalyticsEvent::AnalyticsEventCategory category,
+                             AnalyticsEvent::AnalyticsEventAction action, bool is_sendEvent,
+                             const QString &value)
 {
-    qCDebug(lcApp) << "void Core::fullScreen()";
-    screen(true, false);
-}
-
-void Core::quickScreen()
-{
-    qCDebug(lcApp) << "void Core::quickScreen()";
-    qCDebug(lcApp) << "quick capture: the capture window is not available yet";
-}
-
-void Core::screen(bool fullscreen, bool quick)
-{
-    qCDebug(lcApp) << "void Core::screen(bool, bool)" << fullscreen << quick;
-    if (!checkAutorization())
-        return;
-    qCDebug(lcApp) << "capture: the capture window is not available yet";
-}
-
-void Core::uploadData(const QStringList &files)
-{
-    qCDebug(lcApp) << "void Core::uploadData(QStringList)" << files;
-    const QStringList kept =
-        filterTemporaryScreenshots(files, "Core::uploadData: Ignoring macOS temporary screenshot:");
-    if (!kept.isEmpty())
-        qCDebug(lcApp) << "upload: the upload dispatcher is not available yet";
-}
-
-void Core::uploadDataZip(const QStringList &files)
-{
-    qCDebug(lcApp) << "void Core::uploadDataZip(QStringList)" << files;
-    const QStringList kept =
-        filterTemporaryScreenshots(files, "Core::uploadDataZip: Ignoring macOS temporary screenshot:");
-    if (!kept.isEmpty())
-        qCDebug(lcApp) << "zip upload: the upload dispatcher is not available yet";
-}
-
-void Core::openAudioImage(const QString &path)
-{
-    qCDebug(lcApp) << "void Core::openAudioImage(QString)" << path;
-    qCDebug(lcApp) << "voice comments are not available yet";
-}
-
-bool Core::checkAutorization()
-{
-    const bool loggedIn = !Setting::instance()->getValue(QStringLiteral("token")).toString().isEmpty();
-    qCDebug(lcApp) << "bool Core::checkAutorization()" << loggedIn;
-    if (!loggedIn)
-        qCDebug(lcApp) << "login: the login window is not available yet";
-    return loggedIn;
+    new AnalyticsEvent(category, action, is_sendEvent, value, nullptr);
 }
 
 void Core::updateHook()
 {
-    qCDebug(lcApp) << "void Core::updateHook()";
-    qCDebug(lcApp) << "global hotkeys are not available yet";
+    qCDebug(lcApp) << "void Core::updateHook()"
+                   << "- global hotkeys" << kNotYet;
 }
 
 void Core::unhookKeyboard()
@@ -127,4 +632,14 @@ void Core::unhookKeyboard()
 void Core::runningAgain()
 {
     qCDebug(lcApp) << "void Core::runningAgain()";
+    showTrayMessage(QStringLiteral("Zelto"), tr("Zelto is already running."));
+}
+
+void Core::clearTempPath()
+{
+    for (const QString &folder : {appTmpPath, appAudioPath}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(dir.filePath(name));
+    }
 }

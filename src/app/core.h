@@ -1,55 +1,172 @@
 #pragma once
 
+#include "app/filechooser.h"
+#include "statistics/analyticsevent.h"
+
 #include <QObject>
+#include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+
+class ProxyWidget;
+class QClipboard;
+class TrayIcon;
 
 // The application controller: owns the long-lived objects and turns requests from the tray,
-// the hotkeys, the command line and the scenes into captures and uploads.
+// the hotkeys, the command line and the scenes into captures, uploads, saved files and
+// clipboard images.
 class Core : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
+    Q_PROPERTY(QString lastLink READ lastLink WRITE setLastLink NOTIFY lastLinkChanged)
 
 public:
+    // How a capture is encoded, by the "qualityImage" setting.
+    struct ImageFormat
+    {
+        const char *format; // "JPEG" or "PNG"
+        QString extension;  // ".jpg" or ".png"
+        int quality;        // -1 for the format's default
+    };
+
     static Core *instance();
 
+    static ImageFormat imageFormat();
+    // The title sent with an upload: a millisecond time stamp, or empty when the
+    // "showActiveWindow" setting is off.
+    static QString captureTitle();
+
     QString emptyString() const { return QString(); }
+    QString lastLink() const { return m_lastLink; }
+    // The file written by the last screenUpload().
+    QString lastCaptureFile() const { return m_lastCaptureFile; }
 
     QString hostUrlAuth() const { return m_hostUrlAuth; }
     QString hostUrl() const { return m_hostUrl; }
     void setHostUrlAuth(const QString &host);
     void setHostUrl(const QString &host);
+    Q_INVOKABLE QString serverHistory() const;
+
+    bool isAuth() const;
+    TrayIcon *trayIcon() const { return m_tray; }
+    // Tests replace the dialogs that would block.
+    void setFileChooser(std::unique_ptr<FileChooser> chooser);
 
     Q_INVOKABLE QString appVersion() const;
+    Q_INVOKABLE QString getPlatform() const { return QStringLiteral("Linux"); }
+    Q_INVOKABLE QString getWindowsManager() const { return QStringLiteral("linux"); }
+    Q_INVOKABLE bool is_mac() const { return false; }
+    Q_INVOKABLE QString clipboardText() const;
+    Q_INVOKABLE QString licenseText() const;
+    Q_INVOKABLE QPoint getTrayPos() const;
+
+    Q_INVOKABLE void addAnalyticsEvent(int category, int action, bool is_sendEvent,
+                                       const QString &value);
+    void addAnalyticsEvent(AnalyticsEvent::AnalyticsEventCategory category,
+                           AnalyticsEvent::AnalyticsEventAction action, bool is_sendEvent,
+                           const QString &value);
 
 signals:
     void languageChanged();
+    void lastLinkChanged(QString link);
+    void deletedSurfaceScreen();
+    void printModifiers(bool printMod);
+    void closeProxyWindow();
+    void checkConnectionFinished();
 
 public slots:
+    // Captures.
     void fragmentScreen();
     void fullScreen();
     void quickScreen();
     void screen(bool fullscreen, bool quick);
 
+    // After a capture.
+    void screenUpload(int type = 0, bool quick = false, const QPixmap &pxm = QPixmap());
+    void screenSaveToDisk(const QPixmap &pxm = QPixmap());
+    void screenSaveToClipboard();
+    void screenPostFacebook(const QPixmap &pxm = QPixmap()) { screenUpload(1, false, pxm); }
+    void screenPostOdnoklassniki(const QPixmap &pxm = QPixmap()) { screenUpload(2, false, pxm); }
+    void screenPostVK(const QPixmap &pxm = QPixmap()) { screenUpload(3, false, pxm); }
+    void screenPostTwitter(const QPixmap &pxm = QPixmap()) { screenUpload(4, false, pxm); }
+    void screenPostMail(const QPixmap &pxm = QPixmap()) { screenUpload(5, false, pxm); }
+    void cancelUpload();
+
+    // Files and links.
     void uploadData(const QStringList &files);
     void uploadDataZip(const QStringList &files);
     void openAudioImage(const QString &path);
+    void setLastLink(const QString &link);
+    void openLastLink();
+    void copyLastLink();
+    void writeClipboard(const QString &text);
+    void openUrl(const QString &url);
 
+    // Windows.
     bool checkAutorization();
+    void showSetting();
+    void showProxyWidget();
+    void showErrorWidget(const QString &text);
+    void showUploadPage();
+    void showLastUploadPage();
+    void internetNotAvailable(const QString &failedFile = QString());
+    void internetNotAvailableResult(int result);
+    void openHistory();
+    void openHelp();
+    void selectSaveScreenFolder();
+    void showTrayMessage(const QString &title, const QString &messae);
+    void openTrayMenu();
+    void exitApp();
+    void showMainWindow() {}
+    void showReminderMessage() {}
+    void startArrowAnimation() {}
+    void stopArrowAnimation() {}
+
+    // Tray.
+    void createTrayIcon();
+    void createTrayMenu();
+    void activatedTrayIcon(QSystemTrayIcon::ActivationReason reason);
+
+    // Hotkeys.
     void updateHook();
     void unhookKeyboard();
 
     // A second launch without arguments.
     void runningAgain();
 
+private slots:
+    void deleteSurfaceScreen();
+    void refreshUserInfo();
+
 private:
     Core();
 
+    bool requireLogin();
+    void uploadFiles(const QStringList &files, bool zip);
+    QString saveFolderCopyPath(const QString &extension) const;
+    bool writeCapture(const QPixmap &image, const QString &path) const;
+    QPixmap renderSelection();
+    void clearTempPath();
     void reportDatabaseError();
 
     static Core *m_instance;
 
     QString m_hostUrlAuth;
     QString m_hostUrl;
+    QString m_lastLink;
+    QString m_captureTitle;
+    QString m_lastCaptureFile;
+    QString m_voiceCaptureFile;
+    QString m_failedFile;
+    TrayIcon *m_tray = nullptr;
+    QPointer<ProxyWidget> m_proxyWidget;
+    QTimer m_userInfoTimer;
+    QClipboard *m_clipboard;
+    std::unique_ptr<FileChooser> m_fileChooser;
 };

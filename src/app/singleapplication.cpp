@@ -47,9 +47,8 @@ bool SingleApplication::sendToRunningInstance(const QStringList &arguments)
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
 
-    const QString message = arguments.size() <= 1
-                                ? kRunningAgain
-                                : withAbsolutePaths(arguments).join(QLatin1Char(';'));
+    const QString message =
+        arguments.size() <= 1 ? kRunningAgain : withAbsolutePaths(arguments).join(QLatin1Char(';'));
     socket.write(message.toUtf8());
     if (!socket.waitForBytesWritten(kTimeoutMs))
         return false;

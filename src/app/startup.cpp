@@ -10,6 +10,7 @@
 void initZeltoResources()
 {
     Q_INIT_RESOURCE(generated);
+    Q_INIT_RESOURCE(resources);
 }
 
 void installFont()
@@ -18,7 +19,8 @@ void installFont()
     const QStringList entries = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
     for (const QString &name : entries) {
         if (QFontDatabase::addApplicationFont(folder + name) < 0)
-            qCDebug(lcApp) << "void installFont()" << "can`t add " << name;
+            qCDebug(lcApp) << "void installFont()"
+                           << "can`t add " << name;
     }
 }
 

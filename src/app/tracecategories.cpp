@@ -3,3 +3,4 @@
 Q_LOGGING_CATEGORY(lcApp, "zelto.app")
 Q_LOGGING_CATEGORY(lcSettings, "zelto.settings")
 Q_LOGGING_CATEGORY(lcPlatform, "zelto.platform")
+Q_LOGGING_CATEGORY(lcStatistics, "zelto.statistics")

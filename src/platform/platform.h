@@ -1,6 +1,38 @@
 #pragma once
 
+#include <QRect>
+
+class QString;
+class QSystemTrayIcon;
+class QWidget;
+class QWindow;
+
 // Desktop functions the rest of the program calls; linux/ implements them for X11 desktops.
+// The names are the ones the controller, settings and scenes use on every platform.
 
 // Starts Zelto with the session (an XDG autostart entry) or stops doing so.
 void macAutorun(bool enable);
+
+// Brings Zelto's visible windows to the front and gives the topmost one the focus.
+void appFocus();
+void raiseApp();
+
+// Makes a window a frameless, stay-on-top window over the union of all displays (above panels)
+// and returns that area.
+QRect showWindow(QWindow *window);
+QRect showWindow(QWidget *widget);
+
+// Puts text on the clipboard.
+void macSaveToCllipboard(const QString &text);
+
+// Whether each display needs a capture window of its own. One window spans every display on
+// X11; ZELTO_SEPARATE_SPACES=1 forces the per-display path.
+bool screensHaveSeparateSpaces();
+
+// X11 lets every client read the screen.
+bool hasScreenCaptureAccess();
+bool requestScreenCaptureAccess();
+
+// Gives the tray icon the monochrome Zelto picture that suits the panel: light on a dark
+// panel, dark on a light one. It follows palette changes.
+void setTrayIconAsTemplate(QSystemTrayIcon *icon);

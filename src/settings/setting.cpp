@@ -86,8 +86,9 @@ void Setting::setValue(const QString &name, const QVariant &value, bool is_encry
         const QVariant stored =
             is_encrypt ? QVariant(SettingCipher::encrypt(value.toString(), token())) : value;
         m_cache.insert(name, stored);
-        m_database.exequte(QStringLiteral("INSERT OR REPLACE INTO Settings (name,value) VALUES (?,?)"),
-                           {name, stored});
+        m_database.exequte(
+            QStringLiteral("INSERT OR REPLACE INTO Settings (name,value) VALUES (?,?)"),
+            {name, stored});
     }
 
     if (name == QLatin1String("username"))
@@ -119,13 +120,20 @@ void Setting::resetDefault()
         const char *name;
         int value;
     };
-    const Flag flags[] = {{"fragmentScreen", 1},   {"quickFragmentScreen", 1},
-                          {"snapshotFull", 1},     {"sendScreen", 1},
-                          {"show_upload", 1},      {"show_last_upload", 1},
-                          {"useProxy", 0},         {"qualityImage", 1},
-                          {"autostart", 1},        {"useSaveScreen", 0},
-                          {"visibleColorPanel", 1}, {"showMagnifier", 1},
-                          {"showCloseSurfaceWindow", 1}, {"colorColorLine", 7}};
+    const Flag flags[] = {{"fragmentScreen", 1},
+                          {"quickFragmentScreen", 1},
+                          {"snapshotFull", 1},
+                          {"sendScreen", 1},
+                          {"show_upload", 1},
+                          {"show_last_upload", 1},
+                          {"useProxy", 0},
+                          {"qualityImage", 1},
+                          {"autostart", 1},
+                          {"useSaveScreen", 0},
+                          {"visibleColorPanel", 1},
+                          {"showMagnifier", 1},
+                          {"showCloseSurfaceWindow", 1},
+                          {"colorColorLine", 7}};
     for (const Flag &flag : flags)
         setValue(QString::fromLatin1(flag.name), flag.value);
     resetHootKey();

@@ -14,36 +14,47 @@ class QTranslator;
 class Setting : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariant fragmentScreen READ fragmentScreen WRITE setFragmentScreen NOTIFY valueChanged)
-    Q_PROPERTY(QVariant quickFragmentScreen READ quickFragmentScreen WRITE setQuickFragmentScreen NOTIFY valueChanged)
+    Q_PROPERTY(
+        QVariant fragmentScreen READ fragmentScreen WRITE setFragmentScreen NOTIFY valueChanged)
+    Q_PROPERTY(QVariant quickFragmentScreen READ quickFragmentScreen WRITE setQuickFragmentScreen
+                   NOTIFY valueChanged)
     Q_PROPERTY(QVariant snapshotFull READ snapshotFull WRITE setSnapshotFull NOTIFY valueChanged)
     Q_PROPERTY(QVariant sendScreen READ sendScreen WRITE setSendScreen NOTIFY valueChanged)
     Q_PROPERTY(QVariant useProxy READ useProxy WRITE setUseProxy NOTIFY valueChanged)
     Q_PROPERTY(QVariant qualityImage READ qualityImage WRITE setQualityImage NOTIFY valueChanged)
     Q_PROPERTY(QVariant autostart READ autostart WRITE setAutostart NOTIFY valueChanged)
     Q_PROPERTY(QVariant showUpload READ showUpload WRITE setShowUpload NOTIFY valueChanged)
-    Q_PROPERTY(QVariant showLastUpload READ showLastUpload WRITE setShowLastUpload NOTIFY valueChanged)
+    Q_PROPERTY(
+        QVariant showLastUpload READ showLastUpload WRITE setShowLastUpload NOTIFY valueChanged)
     Q_PROPERTY(QVariant userName READ userName NOTIFY valueChanged)
     Q_PROPERTY(QVariant userMail READ userMail NOTIFY valueChanged)
     Q_PROPERTY(QVariant userAvatar READ userAvatar NOTIFY valueChanged)
     Q_PROPERTY(QVariant quota READ quota NOTIFY valueChanged)
     Q_PROPERTY(QVariant usage READ usage NOTIFY valueChanged)
     Q_PROPERTY(QVariant useSaveScreen READ useSaveScreen WRITE setUseSaveScreen NOTIFY valueChanged)
-    Q_PROPERTY(QVariant saveScreenFolder READ saveScreenFolder WRITE setSaveScreenFolder NOTIFY valueChanged)
+    Q_PROPERTY(QVariant saveScreenFolder READ saveScreenFolder WRITE setSaveScreenFolder NOTIFY
+                   valueChanged)
     Q_PROPERTY(QVariant shortLink READ shortLink WRITE setShortLink NOTIFY valueChanged)
     Q_PROPERTY(QVariant language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(QVariant currentHostUrl READ currentHostUrl CONSTANT)
-    Q_PROPERTY(QVariant showActiveWindow READ showActiveWindow WRITE setShowActiveWindow NOTIFY valueChanged)
+    Q_PROPERTY(QVariant showActiveWindow READ showActiveWindow WRITE setShowActiveWindow NOTIFY
+                   valueChanged)
     Q_PROPERTY(QVariant showMagnifier READ showMagnifier WRITE setShowMagnifier NOTIFY valueChanged)
-    Q_PROPERTY(QVariant showCloseSurfaceWindow READ showCloseSurfaceWindow WRITE setShowCloseSurfaceWindow NOTIFY valueChanged)
-    Q_PROPERTY(QVariant visibleColorPanel READ visibleColorPanel WRITE setVisibleColorPanel NOTIFY valueChanged)
+    Q_PROPERTY(QVariant showCloseSurfaceWindow READ showCloseSurfaceWindow WRITE
+                   setShowCloseSurfaceWindow NOTIFY valueChanged)
+    Q_PROPERTY(QVariant visibleColorPanel READ visibleColorPanel WRITE setVisibleColorPanel NOTIFY
+                   valueChanged)
     Q_PROPERTY(int colorColorLine READ colorColorLine WRITE setColorColorLine NOTIFY valueChanged)
-    Q_PROPERTY(QVariant widthColorLine READ widthColorLine WRITE setWidthColorLine NOTIFY valueChanged)
+    Q_PROPERTY(
+        QVariant widthColorLine READ widthColorLine WRITE setWidthColorLine NOTIFY valueChanged)
     Q_PROPERTY(QVariant typeUpload READ typeUpload WRITE setTypeUpload NOTIFY valueChanged)
     Q_PROPERTY(QVariant widthTextLine READ widthTextLine WRITE setWidthTextLine NOTIFY valueChanged)
-    Q_PROPERTY(QVariant widthBlureLine READ widthBlureLine WRITE setWidthBlureLine NOTIFY valueChanged)
-    Q_PROPERTY(QVariant widthBlackoutLine READ widthBlackoutLine WRITE setWidthBlackoutLine NOTIFY valueChanged)
-    Q_PROPERTY(QVariant lastGraphTools READ lastGraphTools WRITE setLastGraphTools NOTIFY lastGraphToolsChanged)
+    Q_PROPERTY(
+        QVariant widthBlureLine READ widthBlureLine WRITE setWidthBlureLine NOTIFY valueChanged)
+    Q_PROPERTY(QVariant widthBlackoutLine READ widthBlackoutLine WRITE setWidthBlackoutLine NOTIFY
+                   valueChanged)
+    Q_PROPERTY(QVariant lastGraphTools READ lastGraphTools WRITE setLastGraphTools NOTIFY
+                   lastGraphToolsChanged)
     Q_PROPERTY(bool isUseMailClient READ isUseMailClient NOTIFY isUseMailClientChanged)
 
 public:
@@ -113,7 +124,10 @@ public slots:
     void setLanguage(const QVariant &value);
 
     void setFragmentScreen(const QVariant &v) { setValue(QStringLiteral("fragmentScreen"), v); }
-    void setQuickFragmentScreen(const QVariant &v) { setValue(QStringLiteral("quickFragmentScreen"), v); }
+    void setQuickFragmentScreen(const QVariant &v)
+    {
+        setValue(QStringLiteral("quickFragmentScreen"), v);
+    }
     void setSnapshotFull(const QVariant &v) { setValue(QStringLiteral("snapshotFull"), v); }
     void setSendScreen(const QVariant &v) { setValue(QStringLiteral("sendScreen"), v); }
     void setUseProxy(const QVariant &v) { setValue(QStringLiteral("useProxy"), v); }
@@ -126,14 +140,23 @@ public slots:
     void setShortLink(const QVariant &v) { setValue(QStringLiteral("shortLink"), v); }
     void setShowActiveWindow(const QVariant &v) { setValue(QStringLiteral("showActiveWindow"), v); }
     void setShowMagnifier(const QVariant &v) { setValue(QStringLiteral("showMagnifier"), v); }
-    void setShowCloseSurfaceWindow(const QVariant &v) { setValue(QStringLiteral("showCloseSurfaceWindow"), v); }
-    void setVisibleColorPanel(const QVariant &v) { setValue(QStringLiteral("visibleColorPanel"), v); }
+    void setShowCloseSurfaceWindow(const QVariant &v)
+    {
+        setValue(QStringLiteral("showCloseSurfaceWindow"), v);
+    }
+    void setVisibleColorPanel(const QVariant &v)
+    {
+        setValue(QStringLiteral("visibleColorPanel"), v);
+    }
     void setColorColorLine(int v) { setValue(QStringLiteral("colorColorLine"), v); }
     void setWidthColorLine(const QVariant &v);
     void setTypeUpload(const QVariant &v) { setValue(QStringLiteral("type_upload"), v); }
     void setWidthTextLine(const QVariant &v) { setValue(QStringLiteral("widthTextLine"), v); }
     void setWidthBlureLine(const QVariant &v) { setValue(QStringLiteral("widthBlureLine"), v); }
-    void setWidthBlackoutLine(const QVariant &v) { setValue(QStringLiteral("widthBlackoutLine"), v); }
+    void setWidthBlackoutLine(const QVariant &v)
+    {
+        setValue(QStringLiteral("widthBlackoutLine"), v);
+    }
     void setLastGraphTools(const QVariant &v);
 
 private slots:

@@ -90,7 +90,8 @@ void SqlWorker::connectToDatabase(const QString &name)
         const QString error = db.lastError().text();
         QTextStream(stdout) << "!db.open() " << Qt::endl;
         qCWarning(lcSettings) << "db not open" << name << error;
-        emit connectComplited(false, error.isEmpty() ? QStringLiteral("cannot open ") + name : error);
+        emit connectComplited(false,
+                              error.isEmpty() ? QStringLiteral("cannot open ") + name : error);
         return;
     }
     QTextStream(stdout) << "db.open() " << Qt::endl;

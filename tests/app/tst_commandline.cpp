@@ -12,13 +12,12 @@ namespace {
 
 const QString kLoopStarted = QStringLiteral("About to start main event loop");
 
-const QStringList kHelp = {
-    QStringLiteral("Zelto help -----------------------------"),
-    QStringLiteral("-full-screen - capture full screen"),
-    QStringLiteral("-quick-screen - capture screen and send to zelto"),
-    QStringLiteral("-screen - capture fragment screen"),
-    QStringLiteral("<filename> - send file to zelto"),
-    QStringLiteral("<filename> -z - send file to zelto in zip")};
+const QStringList kHelp = {QStringLiteral("Zelto help -----------------------------"),
+                           QStringLiteral("-full-screen - capture full screen"),
+                           QStringLiteral("-quick-screen - capture screen and send to zelto"),
+                           QStringLiteral("-screen - capture fragment screen"),
+                           QStringLiteral("<filename> - send file to zelto"),
+                           QStringLiteral("<filename> -z - send file to zelto in zip")};
 
 const QStringList kBetaHelp = {QStringLiteral("Zelto beta help -----------------------------"),
                                QStringLiteral("-beta <auth url> <api url> - for use beta server")};
@@ -32,10 +31,12 @@ QString storedLanguage(const QString &dataFolder)
 {
     QString value;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
         db.setDatabaseName(dataFolder + QStringLiteral("setting"));
         if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT value FROM Settings WHERE name = 'language'"), db);
+            QSqlQuery query(QStringLiteral("SELECT value FROM Settings WHERE name = 'language'"),
+                            db);
             if (query.next())
                 value = query.value(0).toString();
         }
@@ -111,10 +112,9 @@ void TestCommandLine::dispatchesArguments_data()
     const QString uploadZip = QStringLiteral("void Core::uploadDataZip(QStringList)");
     const QString openAudio = QStringLiteral("void Core::openAudioImage(QString)");
 
-    QTest::newRow("plain files")
-        << QStringList{"%H/a.png", "%H/b.png"}
-        << QStringList{uploadData + " (\"%H/a.png\", \"%H/b.png\")"}
-        << QStringList{uploadZip, openAudio};
+    QTest::newRow("plain files") << QStringList{"%H/a.png", "%H/b.png"}
+                                 << QStringList{uploadData + " (\"%H/a.png\", \"%H/b.png\")"}
+                                 << QStringList{uploadZip, openAudio};
     QTest::newRow("-updcomp uploads nothing")
         << QStringList{"-updcomp", "%H/a.png"} << QStringList{}
         << QStringList{uploadData, uploadZip, openAudio};
@@ -178,9 +178,9 @@ void TestCommandLine::betaSetsHostsAndStarts()
     ZeltoProcess zelto(newRoot());
     zelto.start({QStringLiteral("-beta"), QStringLiteral("auth.test"), QStringLiteral("api.test")});
     QVERIFY(zelto.waitForTrace(kLoopStarted));
-    QVERIFY(zelto.standardOutput().startsWith(
-        QStringLiteral("!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!\n"
-                       "!!!!!!! ------------------- auth.test api.test  --------------------- !!!!!!\n")));
+    QVERIFY(zelto.standardOutput().startsWith(QStringLiteral(
+        "!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!\n"
+        "!!!!!!! ------------------- auth.test api.test  --------------------- !!!!!!\n")));
     const QString trace = zelto.trace();
     QVERIFY(trace.contains(QStringLiteral("void Core::setHostUrlAuth(QString) \"auth.test\"")));
     QVERIFY(trace.contains(QStringLiteral("void Core::setHostUrl(QString) \"api.test\"")));
@@ -215,8 +215,10 @@ void TestCommandLine::languageFromLocale_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("language");
-    QTest::newRow("Russian locale") << "ru_RU.UTF-8" << "ru";
-    QTest::newRow("German locale") << "de_DE.UTF-8" << "en";
+    QTest::newRow("Russian locale") << "ru_RU.UTF-8"
+                                    << "ru";
+    QTest::newRow("German locale") << "de_DE.UTF-8"
+                                   << "en";
 }
 
 void TestCommandLine::languageFromLocale()
@@ -243,7 +245,8 @@ void TestCommandLine::refusesToStartWithoutDisplay()
     zelto.start({QStringLiteral("a.png")});
     QVERIFY(zelto.waitForExit());
     QCOMPARE(zelto.exitCode(), 1);
-    QCOMPARE(zelto.trace(), QStringLiteral("zelto: no X display is available (DISPLAY is not set)\n"));
+    QCOMPARE(zelto.trace(),
+             QStringLiteral("zelto: no X display is available (DISPLAY is not set)\n"));
 }
 
 void TestCommandLine::keepsRunningWithoutDatabase()

@@ -69,7 +69,8 @@ void TestSingleInstance::secondLaunchHandsOver_data()
     QTest::newRow("voice file") << QStringList{"%H/v.zia", "-o"}
                                 << "void Core::openAudioImage(QString) \"%H/v.zia\"";
     QTest::newRow("fragment capture") << QStringList{"-screen"} << "void Core::fragmentScreen()";
-    QTest::newRow("full-screen capture") << QStringList{"-full-screen"} << "void Core::fullScreen()";
+    QTest::newRow("full-screen capture")
+        << QStringList{"-full-screen"} << "void Core::fullScreen()";
     QTest::newRow("quick capture") << QStringList{"-quick-screen"} << "void Core::quickScreen()";
     QTest::newRow("no arguments") << QStringList{} << "void Core::runningAgain()";
 }
@@ -94,8 +95,9 @@ void TestSingleInstance::relativePathsMeanTheCallersFolder()
     startFirst();
     // ZeltoProcess starts in the home folder; the running instance may be anywhere.
     QCOMPARE(launchSecond({QStringLiteral("pictures/shot one.png")}), 0);
-    const QString expected = QStringLiteral("void Core::uploadData(QStringList) (\"%1/pictures/shot one.png\")")
-                                 .arg(m_first->homeFolder());
+    const QString expected =
+        QStringLiteral("void Core::uploadData(QStringList) (\"%1/pictures/shot one.png\")")
+            .arg(m_first->homeFolder());
     QVERIFY2(m_first->waitForTrace(expected), qPrintable(m_first->trace()));
 }
 
@@ -108,7 +110,8 @@ void TestSingleInstance::staleSocketIsTakenOver()
 
     startFirst();
     QCOMPARE(launchSecond({QStringLiteral("/tmp/x.png")}), 0);
-    QVERIFY(m_first->waitForTrace(QStringLiteral("void Core::uploadData(QStringList) (\"/tmp/x.png\")")));
+    QVERIFY(m_first->waitForTrace(
+        QStringLiteral("void Core::uploadData(QStringList) (\"/tmp/x.png\")")));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -19,7 +19,8 @@ QString storedText(const QString &name)
     Setting::instance()->sync();
     QString value;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
         db.setDatabaseName(appDataPath + QStringLiteral("setting"));
         if (db.open()) {
             QSqlQuery query(db);
@@ -87,9 +88,11 @@ void TestSetting::firstRunDefaults()
 {
     QCOMPARE(s->getValue(QStringLiteral("type_upload")).toString(), QStringLiteral("zelto"));
     QCOMPARE(storedText(QStringLiteral("type_upload")), QStringLiteral("zelto"));
-    QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(), QStringLiteral("⇧ + ⌘ + 6"));
+    QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(),
+             QStringLiteral("⇧ + ⌘ + 6"));
     QCOMPARE(s->getValue(QStringLiteral("mainFontFamily")).toString(), QStringLiteral("Arial"));
-    QCOMPARE(s->getValue(QStringLiteral("mainFontColor")).value<QColor>(), QColor(0x25, 0x28, 0x2c));
+    QCOMPARE(s->getValue(QStringLiteral("mainFontColor")).value<QColor>(),
+             QColor(0x25, 0x28, 0x2c));
 }
 
 void TestSetting::readsOfMissingKeys()
@@ -129,7 +132,8 @@ void TestSetting::typedProperties()
     QCOMPARE(s->lastGraphTools().toString(), QStringLiteral("rect"));
 
     QSignalSpy keys(s, &Setting::keySnapshotScreenChanged);
-    s->setValue(QStringLiteral("keySnapshotScreen"), s->getValue(QStringLiteral("keySnapshotScreen")));
+    s->setValue(QStringLiteral("keySnapshotScreen"),
+                s->getValue(QStringLiteral("keySnapshotScreen")));
     QCOMPARE(keys.count(), 1);
 }
 
@@ -137,10 +141,14 @@ void TestSetting::credentialsAreEncrypted_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("ftp password of 8 bytes") << "ftp_password" << "12345678";
-    QTest::newRow("short sftp password") << "sftp_password" << "abc";
-    QTest::newRow("ftp user of 9 bytes") << "ftp_user" << "uploader1";
-    QTest::newRow("non-ASCII sftp user") << "sftp_user" << "пользователь";
+    QTest::newRow("ftp password of 8 bytes") << "ftp_password"
+                                             << "12345678";
+    QTest::newRow("short sftp password") << "sftp_password"
+                                         << "abc";
+    QTest::newRow("ftp user of 9 bytes") << "ftp_user"
+                                         << "uploader1";
+    QTest::newRow("non-ASCII sftp user") << "sftp_user"
+                                         << "пользователь";
 }
 
 void TestSetting::credentialsAreEncrypted()
@@ -172,11 +180,14 @@ void TestSetting::credentialsFollowTheToken()
 {
     s->setValue(QStringLiteral("token"), QStringLiteral("first-token-value"));
     s->setValue(QStringLiteral("ftp_password"), QStringLiteral("correct horse"));
-    QCOMPARE(s->getValue(QStringLiteral("ftp_password")).toString(), QStringLiteral("correct horse"));
+    QCOMPARE(s->getValue(QStringLiteral("ftp_password")).toString(),
+             QStringLiteral("correct horse"));
     s->setValue(QStringLiteral("token"), QStringLiteral("second-token-value"));
-    QVERIFY(s->getValue(QStringLiteral("ftp_password")).toString() != QStringLiteral("correct horse"));
+    QVERIFY(s->getValue(QStringLiteral("ftp_password")).toString() !=
+            QStringLiteral("correct horse"));
     s->setValue(QStringLiteral("token"), QStringLiteral("first-token-value"));
-    QCOMPARE(s->getValue(QStringLiteral("ftp_password")).toString(), QStringLiteral("correct horse"));
+    QCOMPARE(s->getValue(QStringLiteral("ftp_password")).toString(),
+             QStringLiteral("correct horse"));
 }
 
 void TestSetting::optionalEncryption()
@@ -243,11 +254,13 @@ void TestSetting::resetDefaultKeepsPersonalValues()
     QCOMPARE(changed.last().at(0).toString(), QString());
     QCOMPARE(changed.last().at(1).toString(), QString());
 
-    QCOMPARE(s->getValue(QStringLiteral("saveScreenFolder")).toString(), QStringLiteral("/srv/shots"));
+    QCOMPARE(s->getValue(QStringLiteral("saveScreenFolder")).toString(),
+             QStringLiteral("/srv/shots"));
     QCOMPARE(s->getValue(QStringLiteral("widthColorLine")).toString(), QStringLiteral("5"));
     QCOMPARE(s->getValue(QStringLiteral("qualityImage")).toInt(), 1);
     QCOMPARE(s->getValue(QStringLiteral("showMagnifier")).toInt(), 1);
-    QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(), QStringLiteral("⇧ + ⌘ + 6"));
+    QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(),
+             QStringLiteral("⇧ + ⌘ + 6"));
     QCOMPARE(storedText(QStringLiteral("qualityImage")), QStringLiteral("1"));
     // resetDefault turns start-at-login back on.
     QVERIFY(QFile::exists(autostartEntry()));

@@ -76,7 +76,8 @@ void TestSettingCipher::isStandardBlowfish()
 void TestSettingCipher::keyUsesOnlyFirst32Characters()
 {
     const QString head = QStringLiteral("0123456789abcdef0123456789abcdef");
-    const QString stored = SettingCipher::encrypt(QStringLiteral("value"), head + QStringLiteral("A"));
+    const QString stored =
+        SettingCipher::encrypt(QStringLiteral("value"), head + QStringLiteral("A"));
     QCOMPARE(SettingCipher::decrypt(stored, head + QStringLiteral("B")), QStringLiteral("value"));
     QCOMPARE(SettingCipher::decrypt(stored, head), QStringLiteral("value"));
 }
@@ -85,8 +86,8 @@ void TestSettingCipher::readsUnpaddedValues()
 {
     // Older versions encrypted whole blocks only and left the tail as it was.
     const QString token = QStringLiteral("legacy-token");
-    const QByteArray firstBlock =
-        QByteArray::fromBase64(SettingCipher::encrypt(QStringLiteral("12345678"), token).toLatin1());
+    const QByteArray firstBlock = QByteArray::fromBase64(
+        SettingCipher::encrypt(QStringLiteral("12345678"), token).toLatin1());
     const QString legacy = QString::fromLatin1((firstBlock + "9ab").toBase64());
     QCOMPARE(SettingCipher::decrypt(legacy, token), QStringLiteral("123456789ab"));
 }

@@ -16,7 +16,8 @@ Rows readRows(const QString &path)
 {
     Rows rows;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery query(QStringLiteral("SELECT name, value FROM Settings ORDER BY rowid"), db);

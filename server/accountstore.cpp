@@ -1,0 +1,181 @@
+#include "accountstore.h"
+
+#include "database.h"
+#include "passwordhasher.h"
+#include "securerandom.h"
+#include "sqlstatement.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+const int tokenBytes = 32;
+const int maxEmailLength = 254;
+
+qint64 now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+const char accountColumns[] =
+    "SELECT id, email, display_name, max_post_size, quota, password_hash FROM accounts ";
+} // namespace
+
+AccountStore::AccountStore(Database &database, qint64 defaultMaxPostSize, qint64 defaultQuota)
+    : m_database(database), m_defaultMaxPostSize(defaultMaxPostSize), m_defaultQuota(defaultQuota)
+{
+}
+
+bool AccountStore::isValidEmail(const QString &email)
+{
+    // The client's own rule, anchored: the server never stores what the client would refuse.
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,99}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return email.size() <= maxEmailLength && pattern.match(email).hasMatch();
+}
+
+QString AccountStore::digest(const QString &secret)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+Account AccountStore::readAccount(const SqlStatement &query) const
+{
+    Account account;
+    account.id = query.integer(0);
+    account.email = query.text(1);
+    account.displayName = query.text(2);
+    account.maxPostSize = query.isNull(3) ? m_defaultMaxPostSize : query.integer(3);
+    account.quota = query.isNull(4) ? m_defaultQuota : query.integer(4);
+    return account;
+}
+
+std::optional<Account> AccountStore::accountByEmail(const QString &email, QString *passwordHash)
+{
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       (QByteArray(accountColumns) + "WHERE email = ?1").constData());
+    query.bind(1, email);
+    if (!query.next())
+        return std::nullopt;
+    if (passwordHash)
+        *passwordHash = query.text(5);
+    return readAccount(query);
+}
+
+std::optional<Account> AccountStore::accountById(qint64 id)
+{
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       (QByteArray(accountColumns) + "WHERE id = ?1").constData());
+    query.bind(1, id);
+    if (!query.next())
+        return std::nullopt;
+    return readAccount(query);
+}
+
+bool AccountStore::exists(const QString &email)
+{
+    return accountByEmail(email, nullptr).has_value();
+}
+
+std::optional<Account> AccountStore::create(const QString &email, const QByteArray &password)
+{
+    // Hashing is slow on purpose; it runs outside the lock so other requests go on meanwhile.
+    const QString hash = PasswordHasher::hash(password);
+    if (hash.isEmpty())
+        return std::nullopt;
+    {
+        auto lock = m_database.lock();
+        SqlStatement insert(m_database.handle(),
+                            "INSERT OR IGNORE INTO accounts (email, display_name, password_hash, "
+                            "created) VALUES (?1, ?2, ?3, ?4)");
+        insert.bind(1, email).bind(2, email.section(QLatin1Char('@'), 0, 0)).bind(3, hash);
+        insert.bind(4, now());
+        if (!insert.exec() || insert.changes() != 1)
+            return std::nullopt;
+    }
+    return accountByEmail(email, nullptr);
+}
+
+std::optional<Account> AccountStore::verify(const QString &email, const QByteArray &password)
+{
+    QString hash;
+    std::optional<Account> account = accountByEmail(email, &hash);
+    if (!account || !PasswordHasher::verify(password, hash))
+        return std::nullopt;
+    return account;
+}
+
+QString AccountStore::issueToken(qint64 accountId)
+{
+    // Hex only: the token travels in a URL path and in replies that are cut apart by text rules.
+    const QString token = SecureRandom::hex(tokenBytes);
+    auto lock = m_database.lock();
+    SqlStatement insert(m_database.handle(),
+                        "INSERT INTO tokens (token_hash, account_id, created) VALUES (?1, ?2, ?3)");
+    insert.bind(1, digest(token)).bind(2, accountId).bind(3, now());
+    return insert.exec() ? token : QString();
+}
+
+std::optional<Account> AccountStore::accountForToken(const QString &token)
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       "SELECT a.id, a.email, a.display_name, a.max_post_size, a.quota "
+                       "FROM accounts a JOIN tokens t ON t.account_id = a.id "
+                       "WHERE t.token_hash = ?1");
+    query.bind(1, digest(token));
+    if (!query.next())
+        return std::nullopt;
+    return readAccount(query);
+}
+
+QString AccountStore::issueCode(qint64 accountId, int redirectPort, int lifetimeSeconds)
+{
+    const QString code = SecureRandom::hex(tokenBytes);
+    auto lock = m_database.lock();
+    // Expired codes of anybody are dropped here, so the table never grows.
+    SqlStatement expire(m_database.handle(), "DELETE FROM codes WHERE expires < ?1");
+    expire.bind(1, now());
+    expire.exec();
+    SqlStatement insert(m_database.handle(),
+                        "INSERT INTO codes (code_hash, account_id, redirect_port, expires) "
+                        "VALUES (?1, ?2, ?3, ?4)");
+    insert.bind(1, digest(code)).bind(2, accountId).bind(3, qint64(redirectPort));
+    insert.bind(4, now() + lifetimeSeconds);
+    return insert.exec() ? code : QString();
+}
+
+std::optional<Account> AccountStore::redeemCode(const QString &code, int redirectPort)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    qint64 accountId = 0;
+    bool valid = false;
+    {
+        auto lock = m_database.lock();
+        {
+            SqlStatement query(m_database.handle(),
+                               "SELECT account_id, redirect_port, expires FROM codes "
+                               "WHERE code_hash = ?1");
+            query.bind(1, digest(code));
+            if (!query.next())
+                return std::nullopt;
+            accountId = query.integer(0);
+            valid = query.integer(1) == redirectPort && query.integer(2) >= now();
+        }
+        SqlStatement remove(m_database.handle(), "DELETE FROM codes WHERE code_hash = ?1");
+        remove.bind(1, digest(code));
+        // Only the request that actually deleted the row may use it: two racing exchanges of
+        // one code cannot both succeed.
+        if (!remove.exec() || remove.changes() != 1 || !valid)
+            return std::nullopt;
+    }
+    return accountById(accountId);
+}

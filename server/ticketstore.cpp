@@ -1,0 +1,56 @@
+#include "ticketstore.h"
+
+#include "database.h"
+#include "securerandom.h"
+#include "sqlstatement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+
+TicketStore::TicketStore(Database &database, const QString &dataDir)
+    : m_database(database), m_dir(QDir(dataDir).filePath(QStringLiteral("tickets")))
+{
+}
+
+bool TicketStore::prepareFolder(QString *error)
+{
+    if (!QDir().mkpath(m_dir)) {
+        *error = QStringLiteral("cannot create ") + m_dir;
+        return false;
+    }
+    QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
+    return true;
+}
+
+QString TicketStore::logPath(const QString &ticketId) const
+{
+    return QDir(m_dir).filePath(ticketId + QStringLiteral(".log"));
+}
+
+std::optional<QString> TicketStore::store(qint64 accountId, const QString &email,
+                                          const QString &body, const QByteArray &log)
+{
+    const QString id = SecureRandom::hex(16);
+    if (!log.isNull()) {
+        QSaveFile file(logPath(id));
+        if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size() || !file.commit())
+            return std::nullopt;
+    }
+    auto lock = m_database.lock();
+    SqlStatement insert(m_database.handle(),
+                        "INSERT INTO tickets (id, account_id, email, body, log_size, created) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    insert.bind(1, id).bind(2, accountId).bind(3, email).bind(4, body);
+    if (log.isNull())
+        insert.bindNull(5);
+    else
+        insert.bind(5, qint64(log.size()));
+    insert.bind(6, QDateTime::currentSecsSinceEpoch());
+    if (!insert.exec()) {
+        QFile::remove(logPath(id));
+        return std::nullopt;
+    }
+    return id;
+}

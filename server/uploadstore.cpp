@@ -1,0 +1,235 @@
+#include "uploadstore.h"
+
+#include "accountstore.h"
+#include "database.h"
+#include "securerandom.h"
+#include "sqlstatement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+const int idBytes = 16;
+
+UploadedFile readFile(const SqlStatement &query)
+{
+    UploadedFile file;
+    file.id = query.text(0);
+    file.itemId = query.text(1);
+    file.name = query.text(2);
+    file.size = query.integer(3);
+    file.created = query.integer(4);
+    return file;
+}
+} // namespace
+
+UploadStore::UploadStore(Database &database, const QString &dataDir)
+    : m_database(database), m_filesDir(QDir(dataDir).filePath(QStringLiteral("files"))),
+      m_temporaryDir(QDir(dataDir).filePath(QStringLiteral("tmp")))
+{
+}
+
+bool UploadStore::prepareFolders(QString *error)
+{
+    QDir temporary(m_temporaryDir);
+    if (temporary.exists() && !temporary.removeRecursively()) {
+        *error = QStringLiteral("cannot empty ") + m_temporaryDir;
+        return false;
+    }
+    for (const QString &dir : {m_filesDir, m_temporaryDir}) {
+        if (!QDir().mkpath(dir)) {
+            *error = QStringLiteral("cannot create ") + dir;
+            return false;
+        }
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+    }
+    return true;
+}
+
+bool UploadStore::isValidId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    return pattern.match(id).hasMatch();
+}
+
+std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
+                                                  const QString &mimeType,
+                                                  const QString &description)
+{
+    UploadItem item;
+    item.id = SecureRandom::hex(idBytes);
+    item.accountId = accountId;
+    item.folder = folder;
+    item.mimeType = mimeType;
+    item.description = description;
+    item.created = QDateTime::currentSecsSinceEpoch();
+    auto lock = m_database.lock();
+    SqlStatement insert(m_database.handle(),
+                        "INSERT INTO items (id, account_id, folder, mime_type, description, "
+                        "created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    insert.bind(1, item.id).bind(2, accountId).bind(3, qint64(folder ? 1 : 0));
+    insert.bind(4, mimeType).bind(5, description).bind(6, item.created);
+    if (!insert.exec())
+        return std::nullopt;
+    return item;
+}
+
+std::optional<UploadItem> UploadStore::item(const QString &id)
+{
+    if (!isValidId(id))
+        return std::nullopt;
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       "SELECT id, account_id, folder, mime_type, description, created "
+                       "FROM items WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.next())
+        return std::nullopt;
+    UploadItem item;
+    item.id = query.text(0);
+    item.accountId = query.integer(1);
+    item.folder = query.integer(2) != 0;
+    item.mimeType = query.text(3);
+    item.description = query.text(4);
+    item.created = query.integer(5);
+    return item;
+}
+
+QList<UploadedFile> UploadStore::files(const QString &itemId)
+{
+    QList<UploadedFile> result;
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       "SELECT id, item_id, name, size, created FROM files WHERE item_id = ?1 "
+                       "ORDER BY created, rowid");
+    query.bind(1, itemId);
+    while (query.next())
+        result.append(readFile(query));
+    return result;
+}
+
+std::optional<UploadedFile> UploadStore::file(const QString &itemId, const QString &fileId)
+{
+    if (!isValidId(itemId) || !isValidId(fileId))
+        return std::nullopt;
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       "SELECT id, item_id, name, size, created FROM files "
+                       "WHERE item_id = ?1 AND id = ?2");
+    query.bind(1, itemId).bind(2, fileId);
+    if (!query.next())
+        return std::nullopt;
+    return readFile(query);
+}
+
+qint64 UploadStore::usage(qint64 accountId)
+{
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       "SELECT COALESCE(SUM(f.size), 0) FROM files f "
+                       "JOIN items i ON i.id = f.item_id WHERE i.account_id = ?1");
+    query.bind(1, accountId);
+    return query.next() ? query.integer(0) : 0;
+}
+
+qint64 UploadStore::itemSize(const QString &itemId)
+{
+    auto lock = m_database.lock();
+    SqlStatement query(m_database.handle(),
+                       "SELECT COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1");
+    query.bind(1, itemId);
+    return query.next() ? query.integer(0) : 0;
+}
+
+QList<UploadSummary> UploadStore::uploadsOf(qint64 accountId)
+{
+    QList<UploadSummary> result;
+    auto lock = m_database.lock();
+    SqlStatement query(
+        m_database.handle(),
+        "SELECT i.id, i.folder, i.mime_type, i.description, i.created, COUNT(f.id), "
+        "COALESCE(SUM(f.size), 0), "
+        "(SELECT name FROM files WHERE item_id = i.id ORDER BY created, rowid LIMIT 1) "
+        "FROM items i LEFT JOIN files f ON f.item_id = i.id WHERE i.account_id = ?1 "
+        "GROUP BY i.id ORDER BY i.created DESC, i.rowid DESC");
+    query.bind(1, accountId);
+    while (query.next()) {
+        UploadSummary summary;
+        summary.item.id = query.text(0);
+        summary.item.accountId = accountId;
+        summary.item.folder = query.integer(1) != 0;
+        summary.item.mimeType = query.text(2);
+        summary.item.description = query.text(3);
+        summary.item.created = query.integer(4);
+        summary.fileCount = int(query.integer(5));
+        summary.size = query.integer(6);
+        summary.firstName = query.text(7);
+        result.append(summary);
+    }
+    return result;
+}
+
+QString UploadStore::newTemporaryPath() const
+{
+    return QDir(m_temporaryDir).filePath(SecureRandom::hex(idBytes));
+}
+
+QString UploadStore::pathOf(const UploadedFile &file) const
+{
+    return QDir(m_filesDir).filePath(file.id);
+}
+
+UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &account,
+                                        const QString &temporaryPath, const QString &name,
+                                        qint64 size, QString *fileId)
+{
+    UploadedFile file;
+    file.id = SecureRandom::hex(idBytes);
+    file.itemId = item.id;
+    file.name = name;
+    file.size = size;
+    file.created = QDateTime::currentSecsSinceEpoch();
+
+    auto lock = m_database.lock();
+    const auto refuse = [&](Commit reason) {
+        QFile::remove(temporaryPath);
+        return reason;
+    };
+    qint64 filesInItem = 0, itemBytes = 0, accountBytes = 0;
+    {
+        SqlStatement current(m_database.handle(),
+                             "SELECT (SELECT COUNT(*) FROM files WHERE item_id = ?1), "
+                             "(SELECT COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1), "
+                             "(SELECT COALESCE(SUM(f.size), 0) FROM files f JOIN items i "
+                             "ON i.id = f.item_id WHERE i.account_id = ?2)");
+        current.bind(1, item.id).bind(2, account.id);
+        if (!current.next())
+            return refuse(Commit::Failed);
+        filesInItem = current.integer(0);
+        itemBytes = current.integer(1);
+        accountBytes = current.integer(2);
+    }
+    if (!item.folder && filesInItem > 0)
+        return refuse(Commit::Conflict);
+    if (itemBytes + size > account.maxPostSize)
+        return refuse(Commit::TooLarge);
+    if (accountBytes + size > account.quota)
+        return refuse(Commit::OverQuota);
+
+    const QString path = pathOf(file);
+    if (!QFile::rename(temporaryPath, path))
+        return refuse(Commit::Failed);
+    SqlStatement insert(m_database.handle(),
+                        "INSERT INTO files (id, item_id, name, size, created) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5)");
+    insert.bind(1, file.id).bind(2, item.id).bind(3, name).bind(4, size).bind(5, file.created);
+    if (!insert.exec()) {
+        QFile::remove(path);
+        return Commit::Failed;
+    }
+    *fileId = file.id;
+    return Commit::Stored;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Database;
+struct Account;
+
+// What an upload init creates: one file, or a folder that collects several.
+struct UploadItem
+{
+    QString id;
+    qint64 accountId = 0;
+    bool folder = false;
+    QString mimeType;
+    QString description;
+    qint64 created = 0;
+};
+
+struct UploadedFile
+{
+    QString id;
+    QString itemId;
+    // The client's file name, cleaned; shown to people, never used as a path.
+    QString name;
+    qint64 size = 0;
+    qint64 created = 0;
+};
+
+struct UploadSummary
+{
+    UploadItem item;
+    int fileCount = 0;
+    qint64 size = 0;
+    QString firstName;
+};
+
+// Upload items and their files. Contents live in DATA/files under random ids; the names the
+// client sent stay in the database only, so no client text ever reaches a path on disk.
+class UploadStore
+{
+public:
+    enum class Commit { Stored, Conflict, TooLarge, OverQuota, Failed };
+
+    UploadStore(Database &database, const QString &dataDir);
+
+    // Creates the folders and throws away partial uploads a previous run left behind.
+    bool prepareFolders(QString *error);
+
+    std::optional<UploadItem> createItem(qint64 accountId, bool folder, const QString &mimeType,
+                                         const QString &description);
+    std::optional<UploadItem> item(const QString &id);
+    QList<UploadedFile> files(const QString &itemId);
+    std::optional<UploadedFile> file(const QString &itemId, const QString &fileId);
+    qint64 usage(qint64 accountId);
+    qint64 itemSize(const QString &itemId);
+    // The account's uploads, newest first.
+    QList<UploadSummary> uploadsOf(qint64 accountId);
+
+    // Where a request body is written while it arrives.
+    QString newTemporaryPath() const;
+    // Moves a received body into the item, checking (atomically with the insert) that a
+    // single item is still empty, the item stays within the account's post size and the
+    // account within its quota. The temporary file is gone afterwards in every case.
+    Commit commit(const UploadItem &item, const Account &account, const QString &temporaryPath,
+                  const QString &name, qint64 size, QString *fileId);
+
+    QString pathOf(const UploadedFile &file) const;
+
+    // Ids are 32 lower-case hex digits; anything else (a path, "..") is never looked up.
+    static bool isValidId(const QString &id);
+
+private:
+    Database &m_database;
+    QString m_filesDir;
+    QString m_temporaryDir;
+};

@@ -1,0 +1,66 @@
+#include "platform/platform.h"
+
+#include "app/tracecategories.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+QRect desktopUnion()
+{
+    QRect area;
+    for (const QScreen *screen : QGuiApplication::screens())
+        area = area.united(screen->geometry());
+    return area;
+}
+
+// The X11 full-screen state covers one display only, so the window is sized by hand and kept
+// above the panels with the bypass hint.
+constexpr Qt::WindowFlags kCoverFlags =
+    Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint | Qt::Tool;
+
+} // namespace
+
+void appFocus()
+{
+    raiseApp();
+}
+
+void raiseApp()
+{
+    qCDebug(lcPlatform) << "void raiseApp()";
+    QWindow *focus = nullptr;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        window->raise();
+        focus = window;
+    }
+    if (focus)
+        focus->requestActivate();
+}
+
+QRect showWindow(QWindow *window)
+{
+    const QRect area = desktopUnion();
+    window->setFlags(window->flags() | kCoverFlags);
+    window->setGeometry(area);
+    window->show();
+    window->raise();
+    window->requestActivate();
+    return area;
+}
+
+QRect showWindow(QWidget *widget)
+{
+    const QRect area = desktopUnion();
+    widget->setWindowFlags(widget->windowFlags() | kCoverFlags);
+    widget->setGeometry(area);
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+    return area;
+}

@@ -1,0 +1,150 @@
+#include "windows/errorwidget.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// The banner is drawn from the palette and a font, so the box needs no picture resources.
+const QColor kBannerColor(0x0b, 0x77, 0xa2);
+constexpr int kBannerHeight = 52;
+
+} // namespace
+
+ErrorWidget::ErrorWidget(const QString &text, bool showBanner, QWidget *parent)
+    : BasicWindow(parent), m_error(text), m_showBanner(showBanner)
+{
+    setupUi();
+}
+
+void ErrorWidget::init()
+{
+    setObjectName(QStringLiteral("ErrorWidget"));
+    setWindowFlags(Qt::Dialog);
+
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("lbBanner"));
+    // The product name is a wordmark, not a phrase: it reads the same in every language.
+    m_banner->setText(QStringLiteral("Zelto"));
+    m_banner->setFixedHeight(kBannerHeight);
+    m_banner->setContentsMargins(18, 0, 18, 0);
+    m_banner->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_banner->setAutoFillBackground(true);
+    QPalette bannerPalette = m_banner->palette();
+    bannerPalette.setColor(QPalette::Window, kBannerColor);
+    bannerPalette.setColor(QPalette::WindowText, Qt::white);
+    m_banner->setPalette(bannerPalette);
+    QFont wordmark = m_banner->font();
+    wordmark.setBold(true);
+    wordmark.setPointSizeF(wordmark.pointSizeF() * 1.8);
+    m_banner->setFont(wordmark);
+
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("lbIcon"));
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    m_icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(size, size));
+    m_icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("lbTitle"));
+    QFont heading = m_heading->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.15);
+    m_heading->setFont(heading);
+
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("lbError"));
+    // Error texts come from servers too: never let them pass for markup.
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setMinimumWidth(300);
+    m_text->setMaximumWidth(420);
+
+    m_ok = new QPushButton(this);
+    m_ok->setObjectName(QStringLiteral("pbOk"));
+    m_ok->setAutoDefault(true);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &BasicWindow::close);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(m_heading);
+    texts->addWidget(m_text);
+    texts->addStretch();
+
+    auto *message = new QHBoxLayout;
+    message->setSpacing(14);
+    message->addWidget(m_icon);
+    message->addLayout(texts, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(16, 16, 16, 12);
+    content->setSpacing(16);
+    content->addLayout(message);
+    content->addLayout(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_banner);
+    layout->addLayout(content);
+
+    retranslate();
+    setError(m_error);
+    setShowBaner(m_showBanner);
+    m_ok->setFocus();
+}
+
+void ErrorWidget::retranslate()
+{
+    setWindowTitle(tr("Zelto - Error"));
+    m_heading->setText(tr("Error"));
+    m_ok->setText(tr("Ok"));
+}
+
+void ErrorWidget::setError(const QString &text)
+{
+    m_error = text;
+    m_text->setText(text);
+}
+
+void ErrorWidget::setShowBaner(bool show)
+{
+    m_showBanner = show;
+    m_banner->setVisible(show);
+}
+
+void ErrorWidget::closeEvent(QCloseEvent *event)
+{
+    // Closed from the title bar: the owner still has to hear of it to let the box go.
+    if (event->spontaneous())
+        emit closed();
+    BasicWindow::closeEvent(event);
+}
+
+void ErrorWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        BasicWindow::keyPressEvent(event);
+}
+
+void ErrorWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && m_heading)
+        retranslate();
+    BasicWindow::changeEvent(event);
+}

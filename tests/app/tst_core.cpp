@@ -1,0 +1,506 @@
+#include "app/apppaths.h"
+#include "app/core.h"
+#include "app/filechooser.h"
+#include "app/startup.h"
+#include "app/trayicon.h"
+#include "settings/setting.h"
+#include "windows/errorwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QImageReader>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Answers the file dialogs the way a test wants.
+class ScriptedChooser : public FileChooser
+{
+public:
+    QString answer;
+    QString lastFilter;
+    QString lastStart;
+    QString saveFileName(const QString &, const QString &start, const QString &filter) override
+    {
+        lastStart = start;
+        lastFilter = filter;
+        return answer;
+    }
+    QString existingDirectory(const QString &, const QString &start) override
+    {
+        lastStart = start;
+        return answer;
+    }
+};
+
+// The first quantisation table of a JPEG file, in the order it is stored.
+QByteArray firstQuantTable(const QByteArray &jpeg)
+{
+    const int marker = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    if (marker < 0)
+        return QByteArray();
+    return jpeg.mid(marker + 5, 64); // marker, length (2), precision and table id (1)
+}
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    return texts;
+}
+
+QAction *action(QMenu *menu, const char *name)
+{
+    return menu->findChild<QAction *>(QLatin1String(name));
+}
+
+int openErrorWindows()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        count += qobject_cast<ErrorWidget *>(widget) && widget->isVisible();
+    return count;
+}
+
+void closeErrorWindows()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *error = qobject_cast<ErrorWidget *>(widget))
+            error->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void captureFormat_data();
+    void captureFormat();
+    void titleRule();
+    void saveFolderCopies();
+    void selectSaveScreenFolder_data();
+    void selectSaveScreenFolder();
+    void lastLink();
+    void trayMenu();
+    void trayShortcutText_data();
+    void trayShortcutText();
+    void uploadDataFiltering_data();
+    void uploadDataFiltering();
+    void failedUploadSavedToDisk_data();
+    void failedUploadSavedToDisk();
+    void historyAddress();
+    void licenceFollowsLanguage();
+
+private:
+    void logIn(bool loggedIn);
+
+    Core *m_core = nullptr;
+    Setting *m_settings = nullptr;
+    ScriptedChooser *m_chooser = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestCore::initTestCase()
+{
+    initZeltoResources();
+    m_settings = Setting::instance();
+    m_core = Core::instance();
+    auto chooser = std::make_unique<ScriptedChooser>();
+    m_chooser = chooser.get();
+    m_core->setFileChooser(std::move(chooser));
+}
+
+void TestCore::logIn(bool loggedIn)
+{
+    m_settings->setValue(QStringLiteral("token"), loggedIn ? QStringLiteral("tok-42") : QString());
+}
+
+void TestCore::captureFormat_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QByteArray>("decodedAs");
+    QTest::addColumn<int>("firstQuant"); // 0 for PNG
+
+    // libjpeg scales the standard table (16 first) to 3 at quality 90 and to 1 at 100.
+    QTest::newRow("0: JPEG quality 90") << 0 << ".jpg" << QByteArray("jpeg") << 3;
+    QTest::newRow("1: JPEG quality 100") << 1 << ".jpg" << QByteArray("jpeg") << 1;
+    QTest::newRow("2: PNG") << 2 << ".png" << QByteArray("png") << 0;
+    QTest::newRow("any other value: PNG") << 7 << ".png" << QByteArray("png") << 0;
+}
+
+void TestCore::captureFormat()
+{
+    QFETCH(int, quality);
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, decodedAs);
+    QFETCH(int, firstQuant);
+
+    m_settings->setValue(QStringLiteral("useSaveScreen"), 0);
+    m_settings->setValue(QStringLiteral("qualityImage"), quality);
+    const int count = m_settings->getValue(QStringLiteral("count_screen")).toInt();
+
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 90));
+    QSignalSpy deleted(m_core, &Core::deletedSurfaceScreen);
+    m_core->screenUpload(0, false, QPixmap::fromImage(picture));
+
+    const QString file = m_core->lastCaptureFile();
+    QVERIFY(file.startsWith(appTmpPath));
+    QVERIFY(file.endsWith(extension));
+    QVERIFY(QRegularExpression(QStringLiteral("/\\d{13}\\.\\w+$")).match(file).hasMatch());
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(m_settings->getValue(QStringLiteral("count_screen")).toInt(), count + 1);
+
+    QImageReader reader(file);
+    QCOMPARE(reader.format(), decodedAs);
+    const QImage decoded = reader.read();
+    QCOMPARE(decoded.size(), picture.size());
+    QVERIFY(qAbs(QColor(decoded.pixel(10, 10)).red() - 200) <= 3);
+
+    if (firstQuant > 0) {
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(int(uchar(firstQuantTable(raw.readAll()).at(0))), firstQuant);
+    }
+}
+
+void TestCore::titleRule()
+{
+    m_settings->setValue(QStringLiteral("showActiveWindow"), 0);
+    QCOMPARE(Core::captureTitle(), QString());
+    m_settings->setValue(QStringLiteral("showActiveWindow"), 1);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QString title = Core::captureTitle();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    bool number = false;
+    const qint64 stamp = title.toLongLong(&number);
+    QVERIFY(number);
+    QVERIFY(stamp >= before && stamp <= after);
+}
+
+void TestCore::saveFolderCopies()
+{
+    // Backslashes and spaces are ordinary name characters here and must survive.
+    const QString folder = m_dir.filePath(QStringLiteral("shots \\ä & more"));
+    QVERIFY(QDir().mkpath(folder));
+    m_settings->setValue(QStringLiteral("qualityImage"), 2);
+    m_settings->setValue(QStringLiteral("useSaveScreen"), 1);
+    m_settings->setValue(QStringLiteral("saveScreenFolder"), folder);
+
+    QPixmap picture(8, 8);
+    picture.fill(Qt::blue);
+    // Three captures in quick succession, mostly within one second: none may replace another.
+    for (int i = 0; i < 3; ++i)
+        m_core->screenUpload(0, false, picture);
+
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 3);
+    const QRegularExpression pattern(
+        QStringLiteral("^\\d\\d-\\d\\d-\\d{4} \\d\\d-\\d\\d-\\d\\d( \\([23]\\))?\\.png$"));
+    for (const QString &name : names)
+        QVERIFY2(pattern.match(name).hasMatch(), qPrintable(name));
+    QCOMPARE(m_settings->getValue(QStringLiteral("saveScreenFolder")).toString(), folder);
+    m_settings->setValue(QStringLiteral("useSaveScreen"), 0);
+}
+
+void TestCore::selectSaveScreenFolder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("useSaveScreen");
+    QTest::addColumn<QString>("storedAfter");
+
+    QTest::newRow("a folder is stored as it is")
+        << ""
+        << "/home/u/My Shots\\2024" << true << "/home/u/My Shots\\2024";
+    QTest::newRow("cancel without a folder turns copies off") << ""
+                                                              << "" << false << "";
+    QTest::newRow("cancel with \"0\" turns copies off") << "0"
+                                                        << "" << false << "";
+    QTest::newRow("cancel keeps a stored folder") << "/srv/shots"
+                                                  << "" << true << "/srv/shots";
+}
+
+void TestCore::selectSaveScreenFolder()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, chosen);
+    QFETCH(bool, useSaveScreen);
+    QFETCH(QString, storedAfter);
+
+    m_settings->setValue(QStringLiteral("saveScreenFolder"), stored);
+    m_settings->setValue(QStringLiteral("useSaveScreen"), !useSaveScreen);
+    m_chooser->answer = chosen;
+    m_core->selectSaveScreenFolder();
+    QCOMPARE(m_chooser->lastStart, stored);
+    QCOMPARE(m_settings->getValue(QStringLiteral("useSaveScreen")).toBool(), useSaveScreen);
+    QCOMPARE(m_settings->getValue(QStringLiteral("saveScreenFolder")).toString(), storedAfter);
+}
+
+void TestCore::lastLink()
+{
+    logIn(true);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QSignalSpy clipboardChanged(clipboard, &QClipboard::dataChanged);
+    QSignalSpy linkChanged(m_core, &Core::lastLinkChanged);
+    const QString link = QStringLiteral("https://zelto.test/s/abc");
+
+    m_core->setLastLink(link);
+    QCOMPARE(clipboard->text(), link);
+    const int clipboardWrites = clipboardChanged.count();
+    QVERIFY(clipboardWrites >= 1);
+    QCOMPARE(linkChanged.count(), 2);
+
+    // The same link again: announced, not copied again.
+    m_core->setLastLink(link);
+    QCOMPARE(clipboardChanged.count(), clipboardWrites);
+    QCOMPARE(linkChanged.count(), 3);
+
+    QMenu *menu = m_core->trayIcon()->menu();
+    QVERIFY(action(menu, "openLastLink")->isEnabled());
+    QVERIFY(action(menu, "copyLastLink")->isEnabled());
+
+    clipboard->setText(QStringLiteral("something else"));
+    action(menu, "copyLastLink")->trigger();
+    QCOMPARE(clipboard->text(), link);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    action(menu, "openLastLink")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(link)});
+
+    m_core->setLastLink(QString());
+    QVERIFY(!action(m_core->trayIcon()->menu(), "openLastLink")->isEnabled());
+}
+
+void TestCore::trayMenu()
+{
+    TrayIcon *tray = m_core->trayIcon();
+    QVERIFY(tray);
+    // ./test runs a tray host next to the display.
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    QTRY_VERIFY(tray->icon()->isVisible());
+    QVERIFY(!tray->icon()->icon().isNull());
+    QCOMPARE(tray->icon()->contextMenu(), tray->menu());
+
+    m_settings->setLanguage(QStringLiteral("ru"));
+    logIn(false);
+    QCOMPARE(menuTexts(tray->menu()), QStringList({"Авторизация", "|", "Помощь", "|", "Выход"}));
+
+    logIn(true);
+    m_core->setLastLink(QString());
+    QCOMPARE(menuTexts(tray->menu()),
+             QStringList({"Фрагмент экрана", "Снимок экрана целиком", "|", "История", "Настройки",
+                          "|", "Открыть последнюю ссылку", "Скопировать последнюю ссылку", "|",
+                          "Помощь", "|", "Выход"}));
+    QVERIFY(!action(tray->menu(), "openLastLink")->isEnabled());
+
+    // A language change rebuilds the menu with the other catalogue.
+    m_settings->setLanguage(QStringLiteral("en"));
+    QCOMPARE(menuTexts(tray->menu()),
+             QStringList({"Capture fragment", "Capture fullscreen", "|", "History", "Options", "|",
+                          "Open last link", "Copy last link", "|", "Help", "|", "Quit"}));
+    QCOMPARE(action(tray->menu(), "actionScreen")->shortcut(),
+             QKeySequence(QStringLiteral("Shift+Ctrl+6")));
+    QCOMPARE(action(tray->menu(), "actionVideo")->shortcut(),
+             QKeySequence(QStringLiteral("Shift+Ctrl+7")));
+
+    // Hotkey changes show up at the next rebuild.
+    m_settings->setValue(QStringLiteral("keyFragmentScreen"), QStringLiteral("⇧ + ⌘ + 1"));
+    m_core->createTrayMenu();
+    QCOMPARE(action(tray->menu(), "actionScreen")->shortcut(),
+             QKeySequence(QStringLiteral("Shift+Ctrl+1")));
+    m_settings->resetHootKey();
+}
+
+void TestCore::trayShortcutText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("default fragment key") << "⇧ + ⌘ + 6"
+                                          << "Shift+Ctrl+6";
+    QTest::newRow("print screen") << "⇧ + ⌘ + Print Screen"
+                                  << "Shift+Ctrl+Print";
+    QTest::newRow("option key") << "⌥ + ⇧ + K"
+                                << "Alt+Shift+K";
+    QTest::newRow("function key alone") << "F13"
+                                        << "F13";
+}
+
+void TestCore::trayShortcutText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shortcut);
+    QCOMPARE(TrayIcon::shortcutFromHotkeyText(stored).toString(QKeySequence::PortableText),
+             QKeySequence(shortcut).toString(QKeySequence::PortableText));
+}
+
+void TestCore::uploadDataFiltering_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("errorWindows");
+    QTest::addColumn<bool>("uploads");
+
+    const QString valid = m_dir.filePath(QStringLiteral("valid.png"));
+    const QString dangling = m_dir.filePath(QStringLiteral("dangling.png"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.png"));
+    const QString temporary =
+        QStringLiteral("/var/folders/x1/T/TemporaryItems/screencaptureui_1/Shot.png");
+
+    QTest::newRow("valid file") << true << QStringList{valid} << 0 << true;
+    QTest::newRow("empty path is skipped quietly") << true << QStringList{QString()} << 0 << false;
+    QTest::newRow("temporary screenshot is skipped quietly")
+        << true << QStringList{temporary} << 0 << false;
+    QTest::newRow("missing file: one window") << true << QStringList{missing} << 1 << false;
+    QTest::newRow("missing screencaptureui file: no window")
+        << true << QStringList{m_dir.filePath(QStringLiteral("screencaptureui.png"))} << 0 << false;
+    QTest::newRow("unreadable (dangling link): one window")
+        << true << QStringList{dangling} << 1 << false;
+    QTest::newRow("one window per missing file, valid ones still go")
+        << true << QStringList{missing, valid, missing + QStringLiteral("2")} << 2 << true;
+    QTest::newRow("logged out: nothing, no window")
+        << false << QStringList{missing, valid} << 0 << false;
+}
+
+void TestCore::uploadDataFiltering()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(QStringList, paths);
+    QFETCH(int, errorWindows);
+    QFETCH(bool, uploads);
+
+    QFile valid(m_dir.filePath(QStringLiteral("valid.png")));
+    QVERIFY(valid.open(QIODevice::WriteOnly));
+    valid.write("png");
+    valid.close();
+    QFile::link(m_dir.filePath(QStringLiteral("nowhere")),
+                m_dir.filePath(QStringLiteral("dangling.png")));
+
+    logIn(loggedIn);
+    closeErrorWindows();
+    QStringList trace;
+    static QStringList *sink = nullptr;
+    sink = &trace;
+    QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { *sink << message; });
+    m_core->uploadData(paths);
+    m_core->uploadDataZip(paths);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(openErrorWindows(), 2 * errorWindows);
+    const bool handedOn = !trace.filter(QStringLiteral("the upload dispatcher")).isEmpty();
+    QCOMPARE(handedOn, uploads);
+    if (!uploads && loggedIn)
+        QCOMPARE(trace.filter(QStringLiteral("No valid files to upload after filtering")).size(),
+                 2);
+    closeErrorWindows();
+}
+
+void TestCore::failedUploadSavedToDisk_data()
+{
+    QTest::addColumn<QString>("failedName");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("capture gets its extension") << "1700000000000.png"
+                                                << "report"
+                                                << "report.png";
+    QTest::newRow("uploaded file keeps its own type") << "notes.pdf"
+                                                      << "notes-copy"
+                                                      << "notes-copy.pdf";
+    QTest::newRow("a chosen extension stays") << "1700000000001.jpg"
+                                              << "mine.jpeg"
+                                              << "mine.jpeg";
+}
+
+void TestCore::failedUploadSavedToDisk()
+{
+    QFETCH(QString, failedName);
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+
+    const QString failed = m_dir.filePath(failedName);
+    QFile file(failed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("content");
+    file.close();
+
+    m_core->internetNotAvailable(failed);
+    m_chooser->answer = m_dir.filePath(chosen);
+    m_core->internetNotAvailableResult(0);
+    QCOMPARE(m_chooser->lastFilter, QStringLiteral("PNG (*.png);;JPG (*.jpg);;JPEG (*.jpeg)"));
+    QVERIFY(!QFile::exists(failed));
+    QFile result(m_dir.filePath(saved));
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), QByteArray("content"));
+
+    // Declining leaves everything where it was.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_core->internetNotAvailable(failed);
+    m_core->internetNotAvailableResult(1);
+    QVERIFY(QFile::exists(failed));
+}
+
+void TestCore::historyAddress()
+{
+    logIn(true);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    m_core->openHistory();
+    logIn(false);
+    m_core->openHistory(); // logged out: the login window instead of the page
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    QCOMPARE(catcher.urls.size(), 1);
+    const QStringList parts = catcher.urls.first().toString().split(QLatin1Char('/'));
+    // https: "" host login token digest seconds
+    QCOMPARE(parts.size(), 7);
+    QCOMPARE(parts.at(2), m_core->hostUrlAuth());
+    QCOMPARE(parts.at(3), QStringLiteral("login"));
+    QCOMPARE(parts.at(4), QStringLiteral("tok-42"));
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray("tok-42") + parts.at(6).toLatin1(),
+                                 QCryptographicHash::Md5)
+            .toHex();
+    QCOMPARE(parts.at(5).toLatin1(), digest);
+    QVERIFY(qAbs(parts.at(6).toLongLong() - QDateTime::currentSecsSinceEpoch()) < 60);
+}
+
+void TestCore::licenceFollowsLanguage()
+{
+    m_settings->setLanguage(QStringLiteral("en"));
+    const QString english = m_core->licenseText();
+    m_settings->setLanguage(QStringLiteral("ru"));
+    const QString russian = m_core->licenseText();
+    QVERIFY(english.startsWith(QStringLiteral("ZELTO END USER LICENCE AGREEMENT")));
+    QVERIFY(russian.startsWith(QStringLiteral("ЛИЦЕНЗИОННОЕ СОГЛАШЕНИЕ ZELTO")));
+}
+
+QTEST_MAIN(TestCore)
+#include "tst_core.moc"
