@@ -74,7 +74,6 @@ std::string ContentDisposition::forDownload(const QString &name, bool inlineView
         fallback.append(plain ? char(u) : '_');
     }
     QByteArray header = inlineView ? "inline" : "attachment";
-    header += "; filename=\"" + fallback + "\"; filename*=UTF-8''" +
-              QUrl::toPercentEncoding(name);
+    header += "; filename=\"" + fallback + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
     return header.toStdString();
 }

@@ -66,8 +66,8 @@ bool Database::open(const QString &path, QString *error)
     const QByteArray name = QFile::encodeName(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-        *error = QStringLiteral("cannot open %1: %2")
-                     .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        *error =
+            QStringLiteral("cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
         return false;
     }
     // Accounts and tokens are private: only the server's user may read the file.

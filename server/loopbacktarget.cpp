@@ -1,6 +1,7 @@
 #include "loopbacktarget.h"
 
-#include <QHostAddress>
+#include "hostaddress.h"
+
 #include <QUrlQuery>
 
 bool LoopbackTarget::isLoopback(const QUrl &url)
@@ -12,8 +13,7 @@ bool LoopbackTarget::isLoopback(const QUrl &url)
     const QString host = url.host();
     if (host == QLatin1String("localhost"))
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return HostAddress::isLoopback(host);
 }
 
 LoopbackTarget LoopbackTarget::fromContinueUri(const QString &continueUri, const QString &state)
@@ -22,11 +22,12 @@ LoopbackTarget LoopbackTarget::fromContinueUri(const QString &continueUri, const
     const QUrl outer(continueUri, QUrl::StrictMode);
     QUrl candidate = outer;
     QString innerState;
-    if (!isLoopback(outer)) {
-        // The service's own authorization address: the listener is in its redirect_uri.
+    // The service's own authorization address (under whatever prefix the public URL has):
+    // the listener is its redirect_uri. This is checked first because a server running on
+    // loopback would otherwise pass as the target itself.
+    if (outer.path().endsWith(QLatin1String("/oauth2/auth"))) {
         const QUrlQuery query(outer);
-        if (outer.path() != QLatin1String("/oauth2/auth") ||
-            !query.hasQueryItem(QStringLiteral("redirect_uri")))
+        if (!query.hasQueryItem(QStringLiteral("redirect_uri")))
             return target;
         candidate = QUrl(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
                          QUrl::StrictMode);
@@ -47,7 +48,9 @@ QUrl LoopbackTarget::withCode(const QString &code) const
     QUrl url = m_url;
     QUrlQuery query(url);
     query.removeAllQueryItems(QStringLiteral("code"));
-    query.removeAllQueryItems(QStringLiteral("state"));
+    // A state the client put into the listener address itself stays where it is.
+    if (!m_state.isEmpty())
+        query.removeAllQueryItems(QStringLiteral("state"));
     // Encoded by hand: QUrlQuery keeps "+", "&" and "=" inside values as they are.
     QString text = query.query(QUrl::FullyEncoded);
     const auto add = [&text](const char *name, const QString &value) {

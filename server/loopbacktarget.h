@@ -5,9 +5,9 @@
 
 // Where a social login sends the browser back to: the client's listener on this machine.
 // The client opens the sign-in page with "continue_uri" set to the service's authorization
-// address, whose "redirect_uri" item names the listener (http://localhost:PORT); a
-// continue_uri that is itself a loopback address is taken as it is. Anything that is not a
-// loopback address is refused, so the page can never hand a code to another host.
+// address (…/oauth2/auth), whose "redirect_uri" item names the listener
+// (http://localhost:PORT); any other continue_uri must itself be a loopback address. Anything that
+// is not a loopback address is refused, so the page can never hand a code to another host.
 class LoopbackTarget
 {
 public:

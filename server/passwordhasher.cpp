@@ -16,10 +16,10 @@ const int hashBytes = 32;
 QByteArray PasswordHasher::derive(const QByteArray &password, const QByteArray &salt, int rounds)
 {
     QByteArray out(hashBytes, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(
-        password.constData(), password.size(),
-        reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), rounds,
-        EVP_sha256(), out.size(), reinterpret_cast<unsigned char *>(out.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
+                                     reinterpret_cast<const unsigned char *>(salt.constData()),
+                                     salt.size(), rounds, EVP_sha256(), out.size(),
+                                     reinterpret_cast<unsigned char *>(out.data()));
     return ok == 1 ? out : QByteArray();
 }
 

@@ -19,8 +19,8 @@ bool TicketStore::prepareFolder(QString *error)
         *error = QStringLiteral("cannot create ") + m_dir;
         return false;
     }
-    QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return true;
 }
 

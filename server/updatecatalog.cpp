@@ -139,7 +139,8 @@ QByteArray UpdateCatalog::versionReply(const QString &platform)
         xml.writeCharacters(found->version);
         xml.writeEndElement();
         const QString name = QString::fromLatin1(QUrl::toPercentEncoding(found->packageName));
-        xml.writeTextElement(QStringLiteral("link"), m_publicUrl + QStringLiteral("/update/") + name);
+        xml.writeTextElement(QStringLiteral("link"),
+                             m_publicUrl + QStringLiteral("/update/") + name);
         xml.writeTextElement(QStringLiteral("md5"), found->md5);
     }
     xml.writeEndElement();

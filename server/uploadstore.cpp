@@ -116,9 +116,8 @@ std::optional<UploadedFile> UploadStore::file(const QString &itemId, const QStri
     if (!isValidId(itemId) || !isValidId(fileId))
         return std::nullopt;
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
-                       "SELECT id, item_id, name, size, created FROM files "
-                       "WHERE item_id = ?1 AND id = ?2");
+    SqlStatement query(m_database.handle(), "SELECT id, item_id, name, size, created FROM files "
+                                            "WHERE item_id = ?1 AND id = ?2");
     query.bind(1, itemId).bind(2, fileId);
     if (!query.next())
         return std::nullopt;
@@ -222,9 +221,8 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
     const QString path = pathOf(file);
     if (!QFile::rename(temporaryPath, path))
         return refuse(Commit::Failed);
-    SqlStatement insert(m_database.handle(),
-                        "INSERT INTO files (id, item_id, name, size, created) "
-                        "VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqlStatement insert(m_database.handle(), "INSERT INTO files (id, item_id, name, size, created) "
+                                             "VALUES (?1, ?2, ?3, ?4, ?5)");
     insert.bind(1, file.id).bind(2, item.id).bind(3, name).bind(4, size).bind(5, file.created);
     if (!insert.exec()) {
         QFile::remove(path);

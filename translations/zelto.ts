@@ -447,6 +447,13 @@
     </message>
 </context>
 <context>
+    <name>HookKeybord</name>
+    <message>
+        <source>Another program already uses the hotkey %1, so it does not start a capture. Choose another combination in the settings.</source>
+        <translation>Сочетание клавиш %1 уже занято другой программой, поэтому оно не запускает снимок. Выберите другое сочетание в настройках.</translation>
+    </message>
+</context>
+<context>
     <name>QApplication</name>
     <message>
         <source>Authentication required</source>

@@ -447,6 +447,13 @@
     </message>
 </context>
 <context>
+    <name>HookKeybord</name>
+    <message>
+        <source>Another program already uses the hotkey %1, so it does not start a capture. Choose another combination in the settings.</source>
+        <translation>Another program is already using the hotkey %1, so it cannot start a capture. Please choose a different combination in the settings.</translation>
+    </message>
+</context>
+<context>
     <name>QApplication</name>
     <message>
         <source>Authentication required</source>

@@ -5,6 +5,9 @@
 #include "app/screenshotfilter.h"
 #include "app/tracecategories.h"
 #include "app/trayicon.h"
+#include "capture/magnifieritem.h"
+#include "capture/surfacewidget.h"
+#include "hotkeys/hookkeybord.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 #include "windows/errorwidget.h"
@@ -33,6 +36,9 @@ namespace {
 
 constexpr int kFirstUserInfoMs = 30000;
 constexpr int kUserInfoMs = 3600000;
+// The next capture window is built this long after start or after the last capture closed,
+// out of the way of whatever the user does next.
+constexpr int kPrepareSurfaceMs = 1500;
 
 const char kNotYet[] = "is not part of this build yet";
 
@@ -73,6 +79,8 @@ Core::Core()
         m_userInfoTimer.start();
     }
 
+    qmlRegisterType<MagnifierItem>("ZeltoComponent", 1, 0, "MagnifierItem");
+
     createTrayIcon();
 
     if (hasScreenCaptureAccess())
@@ -88,6 +96,9 @@ Core::Core()
 
     clearTempPath();
     reportDatabaseError();
+    QTimer::singleShot(kPrepareSurfaceMs, this, &Core::prepareSurface);
+    connect(HookKeybord::instance(), &HookKeybord::printModifiedChanged, this,
+            &Core::printModifiers);
 }
 
 void Core::reportDatabaseError()
@@ -188,17 +199,44 @@ void Core::screen(bool fullscreen, bool quick)
     qCDebug(lcApp) << "void Core::screen(bool, bool)" << fullscreen << quick;
     if (!checkAutorization())
         return;
-    if (screensHaveSeparateSpaces() && QGuiApplication::screens().size() > 1)
+    if (screensHaveSeparateSpaces() && QGuiApplication::screens().size() > 1) {
         qCDebug(lcApp) << "per-display selectors" << kNotYet;
-    else
-        qCDebug(lcApp) << "the capture window" << kNotYet;
+        return;
+    }
+    SurfaceWidget *surface = surfaceWidget();
+    surface->setFullscreen(fullscreen);
+    surface->setQuickScreen(quick);
+    surface->show();
     appFocus();
+}
+
+SurfaceWidget *Core::surfaceWidget()
+{
+    if (m_surface)
+        return m_surface;
+    if (m_spareSurface) {
+        m_surface = m_spareSurface;
+        m_spareSurface = nullptr;
+        m_surface->grabBackground();
+    } else {
+        m_surface = new SurfaceWidget();
+    }
+    connect(m_surface, &SurfaceWidget::uploadedScreen, this, [this] { screenUpload(); });
+    connect(m_surface, &SurfaceWidget::closed, this, &Core::deleteSurfaceScreen);
+    return m_surface;
+}
+
+void Core::prepareSurface()
+{
+    // Scenes need a real display; the offscreen platform of the tests has none.
+    if (m_spareSurface || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_spareSurface = new SurfaceWidget(nullptr, SurfaceWidget::GrabLater);
 }
 
 QPixmap Core::renderSelection()
 {
-    qCDebug(lcApp) << "the capture window" << kNotYet << "- no selection to render";
-    return QPixmap();
+    return m_surface ? m_surface->renderRubberRect() : QPixmap();
 }
 
 void Core::screenUpload(int type, bool quick, const QPixmap &pxm)
@@ -220,6 +258,8 @@ void Core::screenUpload(int type, bool quick, const QPixmap &pxm)
                                                              area.height());
     } else if (image.isNull()) {
         image = renderSelection();
+        if (m_surface)
+            m_surface->close();
     }
 
     m_voiceCaptureFile = fileName;
@@ -250,12 +290,17 @@ void Core::screenSaveToDisk(const QPixmap &pxm)
         qCDebug(lcApp) << "nothing to save";
         return;
     }
+    // The dialog must not open under the capture window, which stays for a cancel.
+    if (pxm.isNull() && m_surface)
+        m_surface->hide();
 
     const ImageFormat format = imageFormat();
     const QString filter = QLatin1Char('*') + format.extension;
     QString name = m_fileChooser->saveFileName(
         tr("Save file"), folder + QDir::separator() + title + format.extension, filter);
     if (name.isEmpty()) {
+        if (m_surface)
+            m_surface->close();
         emit deletedSurfaceScreen();
         return;
     }
@@ -280,6 +325,8 @@ void Core::screenSaveToClipboard()
         return;
     m_clipboard->clear();
     m_clipboard->setPixmap(image);
+    if (m_surface)
+        m_surface->close();
 }
 
 void Core::cancelUpload()
@@ -290,7 +337,12 @@ void Core::cancelUpload()
 
 void Core::deleteSurfaceScreen()
 {
-    // The capture window is created per capture and deleted here once it exists.
+    // Every capture gets a fresh window; this may run twice for one window.
+    if (m_surface) {
+        m_surface->deleteLater();
+        m_surface = nullptr;
+    }
+    QTimer::singleShot(kPrepareSurfaceMs, this, &Core::prepareSurface);
 }
 
 // --- Files and links -------------------------------------------------------------------------
@@ -620,13 +672,14 @@ void Core::addAnalyticsEvent(AnalyticsEvent::AnalyticsEventCategory category,
 
 void Core::updateHook()
 {
-    qCDebug(lcApp) << "void Core::updateHook()"
-                   << "- global hotkeys" << kNotYet;
+    qCDebug(lcApp) << "void Core::updateHook()";
+    HookKeybord::instance()->updateHootKey();
 }
 
 void Core::unhookKeyboard()
 {
     qCDebug(lcApp) << "void Core::unhookKeyboard()";
+    HookKeybord::instance()->stopHook();
 }
 
 void Core::runningAgain()

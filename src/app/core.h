@@ -14,6 +14,7 @@
 #include <memory>
 
 class ProxyWidget;
+class SurfaceWidget;
 class QClipboard;
 class TrayIcon;
 
@@ -55,6 +56,8 @@ public:
 
     bool isAuth() const;
     TrayIcon *trayIcon() const { return m_tray; }
+    // The capture window of the capture in progress, created on first use.
+    SurfaceWidget *surfaceWidget();
     // Tests replace the dialogs that would block.
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
 
@@ -143,6 +146,7 @@ public slots:
 private slots:
     void deleteSurfaceScreen();
     void refreshUserInfo();
+    void prepareSurface();
 
 private:
     Core();
@@ -166,6 +170,9 @@ private:
     QString m_failedFile;
     TrayIcon *m_tray = nullptr;
     QPointer<ProxyWidget> m_proxyWidget;
+    QPointer<SurfaceWidget> m_surface;
+    // Built while Zelto waits in the tray, so a capture costs only the grab and a paint.
+    QPointer<SurfaceWidget> m_spareSurface;
     QTimer m_userInfoTimer;
     QClipboard *m_clipboard;
     std::unique_ptr<FileChooser> m_fileChooser;

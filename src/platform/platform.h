@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+class QImage;
+class QPixmap;
 class QString;
 class QSystemTrayIcon;
 class QWidget;
@@ -36,3 +38,11 @@ bool requestScreenCaptureAccess();
 // Gives the tray icon the monochrome Zelto picture that suits the panel: light on a dark
 // panel, dark on a light one. It follows palette changes.
 void setTrayIconAsTemplate(QSystemTrayIcon *icon);
+
+// The image of display `index` (in QGuiApplication::screens() order) at full device
+// resolution, with that display's pixel ratio set; empty for an index out of range.
+QPixmap macCreateScreenShot(int index);
+
+// The desktop area (logical coordinates over all displays) as one image, read straight from
+// the X server, through shared memory where it is offered.
+QImage grabDesktopArea(const QRect &area);

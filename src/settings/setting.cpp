@@ -41,8 +41,17 @@ Setting::Setting()
     connect(this, &Setting::valueChanged, this, &Setting::changeValue);
     checkTranslate();
 
+    // The database thread must be done before the process tears down the SQL driver.
+    qAddPostRoutine([] {
+        if (m_instance)
+            m_instance->m_database.stop();
+    });
+
     if (getValue(QStringLiteral("type_upload")).isNull())
         setValue(QStringLiteral("type_upload"), QStringLiteral("zelto"));
+    // The loupe is on for a new user; a missing row would otherwise read as off.
+    if (m_databaseError.isEmpty() && !m_database.getData(QStringLiteral("showMagnifier")).isValid())
+        setValue(QStringLiteral("showMagnifier"), 1);
 }
 
 bool Setting::isAlwaysEncrypted(const QString &name)

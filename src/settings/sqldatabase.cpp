@@ -14,6 +14,14 @@ SqlDatabase::SqlDatabase(QObject *parent) : QThread(parent)
 
 SqlDatabase::~SqlDatabase()
 {
+    stop();
+}
+
+void SqlDatabase::stop()
+{
+    if (!isRunning())
+        return;
+    waitForWrites();
     quit();
     wait();
 }
@@ -54,6 +62,8 @@ void SqlDatabase::exequte(const QString &query, const QList<QVariant> &params)
 
 QVariant SqlDatabase::getData(const QString &name)
 {
+    if (!m_worker)
+        return QVariant();
     // A read can start inside another read's nested loop; the ticket keeps the answers apart.
     const quint64 ticket = ++m_nextTicket;
     QVariant result;
@@ -72,6 +82,8 @@ QVariant SqlDatabase::getData(const QString &name)
 
 void SqlDatabase::waitForWrites()
 {
+    if (!isRunning())
+        return;
     // The worker answers requests in order, so one read round trip drains the writes before it.
     getData(QString());
 }

@@ -26,6 +26,8 @@ public:
     QVariant getData(const QString &name);
     // Returns once every write queued before it has been executed.
     void waitForWrites();
+    // Finishes the pending writes and stops the thread; the database is closed afterwards.
+    void stop();
 
 signals:
     void startExecuted(QString query, QVariantList param);

@@ -88,6 +88,8 @@ void TestSetting::firstRunDefaults()
 {
     QCOMPARE(s->getValue(QStringLiteral("type_upload")).toString(), QStringLiteral("zelto"));
     QCOMPARE(storedText(QStringLiteral("type_upload")), QStringLiteral("zelto"));
+    // The loupe starts switched on.
+    QCOMPARE(storedText(QStringLiteral("showMagnifier")), QStringLiteral("1"));
     QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(),
              QStringLiteral("⇧ + ⌘ + 6"));
     QCOMPARE(s->getValue(QStringLiteral("mainFontFamily")).toString(), QStringLiteral("Arial"));
@@ -97,7 +99,6 @@ void TestSetting::firstRunDefaults()
 
 void TestSetting::readsOfMissingKeys()
 {
-    QCOMPARE(s->getValue(QStringLiteral("showMagnifier")), QVariant(false));
     QCOMPARE(s->getValue(QStringLiteral("shortLink")), QVariant(false));
     QVERIFY(!s->getValue(QStringLiteral("nonexistent")).isValid());
     // A key that was never found is not cached: a later write is seen.

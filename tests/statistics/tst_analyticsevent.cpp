@@ -292,5 +292,5 @@ void TestAnalyticsEvent::trustIgnoresUnusableCaFile()
     QCOMPARE(server.requestCount(), 0);
 }
 
-QTEST_MAIN(TestAnalyticsEvent)
+QTEST_GUILESS_MAIN(TestAnalyticsEvent)
 #include "tst_analyticsevent.moc"

@@ -43,6 +43,11 @@ void ZeltoProcess::unsetEnvironment(const QString &name)
     m_process.setProcessEnvironment(env);
 }
 
+void ZeltoProcess::useDisplay()
+{
+    setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+}
+
 void ZeltoProcess::start(const QStringList &arguments)
 {
     m_process.start(QStringLiteral(ZELTO_BINARY), arguments);

@@ -14,6 +14,8 @@ public:
 
     void setEnvironment(const QString &name, const QString &value);
     void unsetEnvironment(const QString &name);
+    // Runs on the real xcb platform of the test's DISPLAY instead of offscreen.
+    void useDisplay();
     void start(const QStringList &arguments);
     // Waits until the trace (standard error) contains text; false on time-out or exit.
     bool waitForTrace(const QString &text, int timeoutMs = 20000);

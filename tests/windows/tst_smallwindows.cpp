@@ -130,6 +130,8 @@ private slots:
     // Installs catalogues for good, so it runs last.
     void translatedTexts_data();
     void translatedTexts();
+
+    void cleanupTestCase();
 };
 
 void TestSmallWindows::initTestCase()
@@ -779,6 +781,13 @@ void TestSmallWindows::translatedTexts()
     QCOMPARE(child<QLabel>(&proxySheet, "lbHost")->text(), proxy.at(1));
     QCOMPARE(child<QPushButton>(&proxySheet, "pbAccept")->text(), proxy.at(2));
     QCOMPARE(child<QPushButton>(&proxySheet, "pbCancel")->text(), proxy.at(3));
+}
+
+void TestSmallWindows::cleanupTestCase()
+{
+    // The store keeps writing on its own thread; a write still queued at exit would race the
+    // teardown of the database connections.
+    Setting::instance()->sync();
 }
 
 QTEST_MAIN(TestSmallWindows)

@@ -1,0 +1,125 @@
+// Capture benchmark: hotkey to first frame, memory while capturing, and rendering plus encoding
+// a full-screen selection. Prints one line per figure. Run it through bench/run.
+
+#include "app/core.h"
+#include "app/startup.h"
+#include "capture/surfaceselector.h"
+#include "capture/surfacewidget.h"
+#include "settings/setting.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImageWriter>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double encodeMs(const QImage &image, const char *format, int quality)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.write(image);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    initZeltoResources();
+    QApplication::setQuitOnLastWindowClosed(false);
+    Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("bench"));
+    Setting::instance()->setValue(QStringLiteral("showCloseSurfaceWindow"), 0);
+    Core *core = Core::instance();
+    QTextStream out(stdout);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+
+    // Let Zelto settle in the tray as it would: the next capture window is prepared.
+    wait(2500);
+
+    const int rounds = 7;
+    QList<double> firstFrame;
+    double resident = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        core->fragmentScreen();
+        SurfaceWidget *surface = core->surfaceWidget();
+        QEventLoop loop;
+        QObject::connect(surface, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        firstFrame << timer.nsecsElapsed() / 1e6;
+        wait(300);
+        resident = std::max(resident, residentMegabytes());
+        surface->close();
+        // The next window is prepared 1.5 s after a capture closes.
+        wait(2500);
+    }
+    out << "capture.first_frame_ms " << size << " median " << median(firstFrame) << Qt::endl;
+    out << "capture.resident_mb " << size << " peak " << resident << Qt::endl;
+
+    // Accepting a selection of the whole screen, then encoding it.
+    core->fragmentScreen();
+    SurfaceWidget *surface = core->surfaceWidget();
+    wait(500);
+    surface->selector()->setRubberRect(QRectF(QPointF(0, 0), QSizeF(screen)));
+    QList<double> render;
+    QImage image;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        image = surface->renderRubberRect().toImage();
+        render << timer.nsecsElapsed() / 1e6;
+    }
+    out << "capture.render_selection_ms " << size << " median " << median(render) << Qt::endl;
+    QList<double> png, jpeg;
+    for (int round = 0; round < 3; ++round) {
+        png << encodeMs(image, "PNG", -1);
+        jpeg << encodeMs(image, "JPEG", 100);
+    }
+    out << "capture.encode_png_ms " << size << " median " << median(png) << Qt::endl;
+    out << "capture.encode_jpeg_q100_ms " << size << " median " << median(jpeg) << Qt::endl;
+    surface->close();
+    return 0;
+}

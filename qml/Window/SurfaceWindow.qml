@@ -1,0 +1,121 @@
+import QtQuick 2.15
+import ZeltoComponent 1.0
+import "../Components"
+
+// The capture scene: the frozen desktop, the painter area over it, the region selector with
+// its size label and loupe, and the close confirmation.
+Item {
+    id: root
+
+    Image {
+        id: backgroundImage
+        anchors.fill: parent
+        source: surface.backgroundSource
+        cache: false
+        smooth: false
+        fillMode: Image.Stretch
+    }
+
+    ZPainterArea {
+        id: paintArea
+        objectName: "ZPainterArea"
+        anchors.fill: parent
+        z: 1
+        selectRect: selector.rubberRect
+
+        function releaseLimits() {
+            surface.setEnableMask(false)
+            selector.maxSelectWidth = -1
+            selector.maxSelectHeight = -1
+        }
+        onCurrentModuleChanged: releaseLimits()
+        onWidthChanged: releaseLimits()
+        onHeightChanged: releaseLimits()
+    }
+
+    SurfaceSelector {
+        id: selector
+        objectName: "SurfaceSelector"
+        anchors.fill: parent
+        z: 2
+
+        onHeightChanged: {
+            selector.checkProperties()
+            surface.checkProperties()
+        }
+        onGxChanged: loupe.update()
+        onGyChanged: loupe.update()
+
+        readonly property int selectionWidth: rubberRectRight - rubberRectLeft
+        readonly property int selectionHeight: rubberRectBottom - rubberRectTop
+        readonly property bool loupeOverflows: rubberRectRight + 10 + magnifierFrame.width > paintArea.width
+                                              || rubberRectBottom + 10 + magnifierFrame.height > paintArea.height
+
+        Rectangle {
+            id: sizeBacking
+            visible: sizeLabel.visible && sizeLabel.overflowsRight
+            color: "black"
+            radius: 2
+            x: sizeLabel.x - 10
+            y: sizeLabel.y - 5
+            width: sizeLabel.paintedWidth + 20
+            height: sizeLabel.paintedHeight + 10
+        }
+
+        Text {
+            id: sizeLabel
+            objectName: "sizeLabel"
+            readonly property bool overflowsRight: selector.rubberRectRight + 10 + paintedWidth > paintArea.width
+            text: selector.selectionWidth + "x" + selector.selectionHeight
+            font.family: "Arial"
+            font.pixelSize: 12
+            color: "white"
+            visible: selector.isPress && selector.selectionWidth > 0 && selector.selectionHeight > 0
+            x: overflowsRight ? selector.rubberRectRight - paintedWidth - 20 : selector.rubberRectRight + 10
+            y: overflowsRight && magnifierFrame.visible && selector.loupeOverflows
+               ? magnifierFrame.y - 20 : selector.rubberRectBottom - 20
+        }
+
+        Image {
+            id: magnifierFrame
+            objectName: "magnifier"
+            source: "qrc:/component/image/component/magnifier_background.png"
+            visible: selector.firstDraw && settings.showMagnifier == true
+            x: selector.loupeOverflows ? selector.rubberRectRight - width - 10
+               : (selector.rubberRectRight === 0 ? selector.gx + 10 : selector.rubberRectRight + 10)
+            y: selector.loupeOverflows ? selector.rubberRectBottom - height - 10
+               : (selector.rubberRectBottom === 0 ? selector.gy + 10 : selector.rubberRectBottom + 10)
+
+            MagnifierItem {
+                id: loupe
+                objectName: "MagnifierItem"
+                x: 5
+                y: 6
+                width: 70
+                height: 70
+                background: surface.background
+                gx: selector.gx
+                gy: selector.gy
+            }
+        }
+    }
+
+    CloseConfirmation {
+        z: 50000
+        visible: surface.visibleCloseWindow
+        onVisibleChanged: {
+            x = surface.primaryX + surface.primaryWidth / 2 - width / 2
+            y = surface.primaryY + surface.primaryHeight / 2 - height / 2
+            if (visible)
+                forceActiveFocus()
+        }
+        onAccepted: surface.close()
+        onRejected: surface.visibleCloseWindow = false
+        onShowAgainChanged: settings.setValue("showCloseSurfaceWindow", showAgain ? 1 : 0)
+    }
+
+    Component.onCompleted: {
+        paintArea.forceActiveFocus()
+        paintArea.currentColorX = settings.colorColorLine
+    }
+}

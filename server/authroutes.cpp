@@ -1,0 +1,179 @@
+#include "authroutes.h"
+
+#include "accesslog.h"
+#include "accountstore.h"
+#include "formreader.h"
+#include "httpreply.h"
+#include "loopbacktarget.h"
+
+#include <QJsonObject>
+#include <QXmlStreamWriter>
+
+#include <openssl/crypto.h>
+
+namespace {
+const int maxPasswordBytes = 1024;
+
+QByteArray stateReply(const QString &element, const QString &value)
+{
+    QByteArray reply;
+    QXmlStreamWriter xml(&reply);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("response"));
+    xml.writeTextElement(element, value);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return reply;
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    return x.size() == y.size() && CRYPTO_memcmp(x.constData(), y.constData(), x.size()) == 0;
+}
+
+QString param(const httplib::Request &request, const char *name)
+{
+    return QString::fromStdString(request.get_param_value(name));
+}
+} // namespace
+
+void AuthRoutes::install(httplib::Server &server)
+{
+    server.Get("/join/email/check\\.xml",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   checkEmail(request, response);
+               });
+    server.Post(
+        "/oauth2/token",
+        [this](const httplib::Request &request, httplib::Response &response,
+               const httplib::ContentReader &reader) { passwordGrant(request, response, reader); });
+    server.Get("/oauth2/token",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   codeGrant(request, response);
+               });
+}
+
+bool AuthRoutes::isClient(const QString &id, const QString &secret) const
+{
+    // Both compared in full, so the time taken tells nothing about which part was wrong.
+    const bool idMatches = sameText(id, m_context.clientId);
+    const bool secretMatches = sameText(secret, m_context.clientSecret);
+    return idMatches && secretMatches;
+}
+
+bool AuthRoutes::hasClientCredentials(const httplib::Request &request) const
+{
+    const QByteArray header = QByteArray::fromStdString(request.get_header_value("Authorization"));
+    if (!header.startsWith("Basic "))
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(header.mid(6).trimmed(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const QString pair = QString::fromUtf8(*decoded);
+    const int colon = pair.indexOf(QLatin1Char(':'));
+    return colon > 0 && isClient(pair.left(colon), pair.mid(colon + 1));
+}
+
+void AuthRoutes::replyToken(httplib::Response &response, qint64 accountId)
+{
+    const QString token = m_context.accounts.issueToken(accountId);
+    if (token.isEmpty()) {
+        HttpReply::error(response, 500, "server_error");
+        return;
+    }
+    // QJsonObject writes its keys sorted, which puts access_token first.
+    HttpReply::json(response, 200,
+                    QJsonObject{{QStringLiteral("access_token"), token},
+                                {QStringLiteral("token_type"), QStringLiteral("bearer")}});
+}
+
+void AuthRoutes::checkEmail(const httplib::Request &request, httplib::Response &response)
+{
+    const QString email = param(request, "email").trimmed();
+    if (!AccountStore::isValidEmail(email)) {
+        HttpReply::xml(response, 400,
+                       stateReply(QStringLiteral("error"), QStringLiteral("invalid_email")));
+        return;
+    }
+    // "unknown" sends the client to registration; any other state to the password step.
+    const bool known = m_context.accounts.exists(email);
+    HttpReply::xml(response, 200,
+                   stateReply(QStringLiteral("state"),
+                              known ? QStringLiteral("registered") : QStringLiteral("unknown")));
+}
+
+void AuthRoutes::passwordGrant(const httplib::Request &request, httplib::Response &response,
+                               const httplib::ContentReader &reader)
+{
+    FormReader form(request, response, reader, m_context.serverLimit);
+    const BodyReader::Result result = form.read(formLimit);
+    if (result != BodyReader::Result::Complete) {
+        HttpReply::error(response, BodyReader::statusFor(result),
+                         result == BodyReader::Result::TooLarge ? "request_too_large"
+                                                                : "invalid_request");
+        return;
+    }
+    if (!hasClientCredentials(request)) {
+        response.set_header("WWW-Authenticate", "Basic realm=\"zelto\"");
+        HttpReply::error(response, 401, "invalid_client");
+        return;
+    }
+    if (form.value(QStringLiteral("grant_type")) != "password") {
+        HttpReply::error(response, 400, "unsupported_grant_type");
+        return;
+    }
+    const QString email = QString::fromUtf8(form.value(QStringLiteral("username"))).trimmed();
+    const QByteArray password = form.value(QStringLiteral("password"));
+    if (!AccountStore::isValidEmail(email) || password.isEmpty() ||
+        password.size() > maxPasswordBytes) {
+        HttpReply::error(response, 400, "invalid_request");
+        return;
+    }
+
+    // Login and registration are the same request: the client registers an e-mail that the
+    // check called unknown, and logs in with one it called registered.
+    std::optional<Account> account;
+    if (!m_context.accounts.exists(email)) {
+        account = m_context.accounts.create(email, password);
+        if (account)
+            AccessLog::event(QStringLiteral("account %1 registered").arg(account->id));
+    }
+    if (!account) {
+        // Known, or registered a moment ago by a racing request: the password decides.
+        account = m_context.accounts.verify(email, password);
+        if (!account) {
+            AccessLog::event(QStringLiteral("password login refused"));
+            HttpReply::error(response, 400, "invalid_grant");
+            return;
+        }
+    }
+    replyToken(response, account->id);
+}
+
+void AuthRoutes::codeGrant(const httplib::Request &request, httplib::Response &response)
+{
+    if (param(request, "grant_type") != QLatin1String("authorization_code")) {
+        HttpReply::error(response, 400, "unsupported_grant_type");
+        return;
+    }
+    if (!isClient(param(request, "client_id"), param(request, "client_secret"))) {
+        HttpReply::error(response, 401, "invalid_client");
+        return;
+    }
+    const QUrl redirect(param(request, "redirect_uri"), QUrl::StrictMode);
+    if (!LoopbackTarget::isLoopback(redirect)) {
+        HttpReply::error(response, 400, "invalid_grant");
+        return;
+    }
+    const std::optional<Account> account =
+        m_context.accounts.redeemCode(param(request, "code"), redirect.port());
+    if (!account) {
+        AccessLog::event(QStringLiteral("code exchange refused"));
+        HttpReply::error(response, 400, "invalid_grant");
+        return;
+    }
+    replyToken(response, account->id);
+}

@@ -1,0 +1,255 @@
+#include "driveroutes.h"
+
+#include "accesslog.h"
+#include "accountstore.h"
+#include "bearerauth.h"
+#include "bodyreader.h"
+#include "contentdisposition.h"
+#include "httpreply.h"
+#include "uploadstore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <algorithm>
+
+const char DriveRoutes::folderMimeType[] = "application/vnd.zelto.folder";
+
+namespace {
+QString text(qint64 number)
+{
+    return QString::number(number);
+}
+} // namespace
+
+DriveRoutes::DriveRoutes(ServiceContext &context) : m_context(context), m_links(context.publicUrl)
+{
+}
+
+void DriveRoutes::install(httplib::Server &server)
+{
+    server.Get("/drive/v1/about",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   about(request, response);
+               });
+    server.Post("/drive/v1/files",
+                [this](const httplib::Request &request, httplib::Response &response,
+                       const httplib::ContentReader &reader) { init(request, response, reader); });
+    server.Get("/drive/v1/files/([^/]+)",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   describe(request, response);
+               });
+    server.Put("/upload/drive/v1/files/([^/]+)", [this](const httplib::Request &request,
+                                                        httplib::Response &response,
+                                                        const httplib::ContentReader &reader) {
+        receive(request, response, reader, QString::fromStdString(request.matches[1].str()), true);
+    });
+    server.Post("/upload/drive/v1/files",
+                [this](const httplib::Request &request, httplib::Response &response,
+                       const httplib::ContentReader &reader) {
+                    receive(request, response, reader,
+                            QString::fromStdString(request.get_param_value("parent")), false);
+                });
+}
+
+QJsonObject DriveRoutes::selectFields(const QJsonObject &all, const std::string &fields)
+{
+    const QStringList wanted =
+        QString::fromStdString(fields).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (wanted.isEmpty())
+        return all;
+    QJsonObject selected;
+    for (const QString &name : wanted) {
+        const QString key = name.trimmed();
+        if (all.contains(key))
+            selected.insert(key, all.value(key));
+    }
+    return selected;
+}
+
+void DriveRoutes::about(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        BearerAuth::reject(response);
+        return;
+    }
+    // Sizes go out as strings: the client reads the upload limit only from a JSON string,
+    // and strings keep 64-bit values exact.
+    const QJsonObject user{
+        {QStringLiteral("displayName"), account->displayName},
+        {QStringLiteral("emailAddress"), account->email},
+        {QStringLiteral("isAuthenticatedUser"), QStringLiteral("true")},
+        {QStringLiteral("picture"), QJsonObject{{QStringLiteral("url"), QString()}}}};
+    const QJsonArray sizes{QJsonObject{{QStringLiteral("type"), QStringLiteral("*")},
+                                       {QStringLiteral("size"), text(account->maxPostSize)}}};
+    HttpReply::json(
+        response, 200,
+        QJsonObject{{QStringLiteral("quotaBytesTotal"), text(account->quota)},
+                    {QStringLiteral("quotaBytesUsed"), text(m_context.uploads.usage(account->id))},
+                    {QStringLiteral("maxUploadSizes"), sizes},
+                    {QStringLiteral("user"), user}});
+}
+
+void DriveRoutes::init(const httplib::Request &request, httplib::Response &response,
+                       const httplib::ContentReader &reader)
+{
+    BodyReader body(request, response, reader, m_context.serverLimit);
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        body.discard();
+        BearerAuth::reject(response);
+        return;
+    }
+    QByteArray json;
+    const BodyReader::Result result = body.readAll(initLimit, &json);
+    if (result != BodyReader::Result::Complete) {
+        HttpReply::error(response, BodyReader::statusFor(result), "invalid_request");
+        return;
+    }
+
+    // An empty body is a single file; otherwise a JSON object with optional string members.
+    QString mimeType;
+    QString description;
+    if (!json.trimmed().isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+        const QJsonObject object = document.object();
+        const QJsonValue mime = object.value(QStringLiteral("mimeType"));
+        const QJsonValue given = object.value(QStringLiteral("description"));
+        if (error.error != QJsonParseError::NoError || !document.isObject() ||
+            !(mime.isUndefined() || mime.isString()) ||
+            !(given.isUndefined() || given.isString()) ||
+            given.toString().size() > maxDescriptionLength) {
+            HttpReply::error(response, 400, "invalid_request");
+            return;
+        }
+        mimeType = mime.toString();
+        description = given.toString();
+    }
+
+    const bool folder = mimeType == QLatin1String(folderMimeType);
+    const std::optional<UploadItem> item =
+        m_context.uploads.createItem(account->id, folder, mimeType, description);
+    if (!item) {
+        HttpReply::error(response, 500, "server_error");
+        return;
+    }
+    AccessLog::event(QStringLiteral("account %1 created %2 %3")
+                         .arg(QString::number(account->id),
+                              folder ? QStringLiteral("folder") : QStringLiteral("item"),
+                              item->id));
+    const bool direct = request.get_param_value("direct") == "1";
+    const QJsonObject all{{QStringLiteral("id"), item->id},
+                          {QStringLiteral("alternateLink"),
+                           direct ? m_links.direct(item->id) : m_links.page(item->id)},
+                          {QStringLiteral("selfLink"), m_links.self(item->id)},
+                          {QStringLiteral("mimeType"), mimeType},
+                          {QStringLiteral("description"), description}};
+    HttpReply::json(response, 200, selectFields(all, request.get_param_value("fields")));
+}
+
+void DriveRoutes::describe(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        BearerAuth::reject(response);
+        return;
+    }
+    const std::optional<UploadItem> item =
+        m_context.uploads.item(QString::fromStdString(request.matches[1].str()));
+    // Someone else's item looks exactly like a missing one.
+    if (!item || item->accountId != account->id) {
+        HttpReply::error(response, 404, "not_found");
+        return;
+    }
+    QJsonArray files;
+    for (const UploadedFile &file : m_context.uploads.files(item->id))
+        files.append(QJsonObject{{QStringLiteral("id"), file.id},
+                                 {QStringLiteral("title"), file.name},
+                                 {QStringLiteral("fileSize"), text(file.size)},
+                                 {QStringLiteral("downloadUrl"), m_links.file(item->id, file.id)}});
+    const QJsonObject all{{QStringLiteral("id"), item->id},
+                          {QStringLiteral("alternateLink"), m_links.page(item->id)},
+                          {QStringLiteral("selfLink"), m_links.self(item->id)},
+                          {QStringLiteral("mimeType"), item->mimeType},
+                          {QStringLiteral("description"), item->description},
+                          {QStringLiteral("createdDate"), text(item->created)},
+                          {QStringLiteral("files"), files}};
+    HttpReply::json(response, 200, selectFields(all, request.get_param_value("fields")));
+}
+
+void DriveRoutes::receive(const httplib::Request &request, httplib::Response &response,
+                          const httplib::ContentReader &reader, const QString &itemId, bool single)
+{
+    BodyReader body(request, response, reader, m_context.serverLimit);
+    const auto refuse = [&](int status, const char *code) {
+        body.discard();
+        HttpReply::error(response, status, code);
+    };
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        body.discard();
+        BearerAuth::reject(response);
+        return;
+    }
+    const std::optional<UploadItem> item = m_context.uploads.item(itemId);
+    if (!item || item->accountId != account->id)
+        return refuse(404, "not_found");
+    // A single item takes one PUT; a folder takes POSTs, one per file.
+    if (single == item->folder)
+        return refuse(409, "wrong_item_kind");
+    if (single && !m_context.uploads.files(item->id).isEmpty())
+        return refuse(409, "already_uploaded");
+
+    const qint64 itemRoom = account->maxPostSize - m_context.uploads.itemSize(item->id);
+    const qint64 quotaRoom = account->quota - m_context.uploads.usage(account->id);
+    const qint64 room = std::max<qint64>(0, std::min(itemRoom, quotaRoom));
+    const char *tooLarge = itemRoom <= quotaRoom ? "file_too_large" : "quota_exceeded";
+    if (body.declaredLength() > room)
+        return refuse(413, tooLarge);
+
+    const QString name = ContentDisposition::sanitize(
+        ContentDisposition::fileName(request.get_header_value("Content-Disposition")));
+    const QString temporaryPath = m_context.uploads.newTemporaryPath();
+    QFile file(temporaryPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return refuse(500, "server_error");
+    qint64 size = 0;
+    BodyReader::Result result = body.readInto(&file, room, &size);
+    file.close();
+    if (result == BodyReader::Result::Complete && file.error() != QFileDevice::NoError)
+        result = BodyReader::Result::WriteFailed;
+    if (result != BodyReader::Result::Complete) {
+        QFile::remove(temporaryPath);
+        const char *code = result == BodyReader::Result::TooLarge    ? tooLarge
+                           : result == BodyReader::Result::Malformed ? "invalid_request"
+                                                                     : "server_error";
+        HttpReply::error(response, BodyReader::statusFor(result), code);
+        return;
+    }
+
+    QString fileId;
+    switch (m_context.uploads.commit(*item, *account, temporaryPath, name, size, &fileId)) {
+    case UploadStore::Commit::Stored:
+        break;
+    case UploadStore::Commit::Conflict:
+        return HttpReply::error(response, 409, "already_uploaded");
+    case UploadStore::Commit::TooLarge:
+        return HttpReply::error(response, 413, "file_too_large");
+    case UploadStore::Commit::OverQuota:
+        return HttpReply::error(response, 413, "quota_exceeded");
+    case UploadStore::Commit::Failed:
+        return HttpReply::error(response, 500, "server_error");
+    }
+    AccessLog::event(QStringLiteral("account %1 stored %2 bytes in %3")
+                         .arg(QString::number(account->id), QString::number(size), item->id));
+    const QJsonObject all{{QStringLiteral("id"), single ? item->id : fileId},
+                          {QStringLiteral("title"), name},
+                          {QStringLiteral("fileSize"), text(size)},
+                          {QStringLiteral("downloadUrl"), m_links.file(item->id, fileId)}};
+    HttpReply::json(response, 200, selectFields(all, request.get_param_value("fields")));
+}

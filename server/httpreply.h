@@ -1,0 +1,26 @@
+#pragma once
+
+#include "httplibinclude.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+
+class HtmlPage;
+
+// Writes replies with their content type; every reply also gets the headers of
+// addSecurityHeaders() unless its route set its own.
+class HttpReply
+{
+public:
+    static void json(httplib::Response &response, int status, const QJsonObject &object);
+    // {"error":"<code>"}: the one error shape the client understands ("invalid_grant" is the
+    // wrong-password case).
+    static void error(httplib::Response &response, int status, const char *code);
+    static void xml(httplib::Response &response, int status, const QByteArray &document);
+    static void html(httplib::Response &response, int status, const HtmlPage &page);
+    static void text(httplib::Response &response, int status, const std::string &text);
+
+    // No sniffing, no framing, no referrer (history links carry the token), no caching of
+    // account data; pages may load their own images and nothing else.
+    static void addSecurityHeaders(httplib::Response &response);
+};

@@ -1,0 +1,161 @@
+#include "publicroutes.h"
+
+#include "accountstore.h"
+#include "contenttypes.h"
+#include "fileresponder.h"
+#include "historylink.h"
+#include "htmlpage.h"
+#include "httpreply.h"
+#include "uploadstore.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+QString match(const httplib::Request &request, int index)
+{
+    return QString::fromStdString(request.matches[index].str());
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes);
+}
+
+QString link(const QString &url, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(HtmlPage::escape(url), HtmlPage::escape(text));
+}
+} // namespace
+
+PublicRoutes::PublicRoutes(ServiceContext &context) : m_context(context), m_links(context.publicUrl)
+{
+}
+
+void PublicRoutes::install(httplib::Server &server)
+{
+    server.Get("/s/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+        page(request, response);
+    });
+    server.Get("/d/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+        direct(request, response);
+    });
+    server.Get("/d/([^/]+)/([^/]+)",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   folderFile(request, response);
+               });
+    server.Get("/login/([^/]+)/([^/]+)/([^/]+)",
+               [this](const httplib::Request &request, httplib::Response &response) {
+                   history(request, response);
+               });
+}
+
+void PublicRoutes::replyNotFound(httplib::Response &response)
+{
+    HtmlPage page(QStringLiteral("Not found"));
+    page.addHeading(QStringLiteral("Not found"));
+    page.addParagraph(QStringLiteral("There is no upload at this address, or it has not "
+                                     "arrived yet."));
+    HttpReply::html(response, 404, page);
+}
+
+void PublicRoutes::replyFolder(httplib::Response &response, const UploadItem &item)
+{
+    const QList<UploadedFile> files = m_context.uploads.files(item.id);
+    HtmlPage page(QStringLiteral("Zelto upload"));
+    page.addHeading(item.description.isEmpty() ? QStringLiteral("Zelto upload") : item.description);
+    page.addParagraph(files.size() == 1 ? QStringLiteral("1 file")
+                                        : QStringLiteral("%1 files").arg(files.size()));
+    page.addRaw(QStringLiteral("<ul>\n"));
+    for (const UploadedFile &file : files)
+        page.addRaw(QStringLiteral("<li>%1 (%2)</li>\n")
+                        .arg(link(m_links.file(item.id, file.id), file.name),
+                             HtmlPage::escape(sizeText(file.size))));
+    page.addRaw(QStringLiteral("</ul>\n"));
+    HttpReply::html(response, 200, page);
+}
+
+void PublicRoutes::page(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<UploadItem> item = m_context.uploads.item(match(request, 1));
+    if (!item)
+        return replyNotFound(response);
+    if (item->folder)
+        return replyFolder(response, *item);
+    const QList<UploadedFile> files = m_context.uploads.files(item->id);
+    if (files.isEmpty())
+        return replyNotFound(response);
+    const UploadedFile &file = files.first();
+    const QString download = m_links.file(item->id, file.id);
+    HtmlPage page(file.name);
+    page.addHeading(file.name);
+    if (ContentTypes::isImage(ContentTypes::forName(file.name)))
+        page.addRaw(QStringLiteral("<p><img src=\"%1\" alt=\"%2\"></p>\n")
+                        .arg(HtmlPage::escape(download), HtmlPage::escape(file.name)));
+    if (!item->description.isEmpty())
+        page.addParagraph(item->description);
+    page.addRaw(QStringLiteral("<p>%1 (%2)</p>\n")
+                    .arg(link(download, QStringLiteral("Download")),
+                         HtmlPage::escape(sizeText(file.size))));
+    HttpReply::html(response, 200, page);
+}
+
+void PublicRoutes::direct(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<UploadItem> item = m_context.uploads.item(match(request, 1));
+    if (!item)
+        return replyNotFound(response);
+    if (item->folder)
+        return replyFolder(response, *item);
+    const QList<UploadedFile> files = m_context.uploads.files(item->id);
+    if (files.isEmpty() || !FileResponder::serve(response, m_context.uploads.pathOf(files.first()),
+                                                 files.first().name))
+        replyNotFound(response);
+}
+
+void PublicRoutes::folderFile(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<UploadedFile> file =
+        m_context.uploads.file(match(request, 1), match(request, 2));
+    if (!file || !FileResponder::serve(response, m_context.uploads.pathOf(*file), file->name))
+        replyNotFound(response);
+}
+
+void PublicRoutes::history(const httplib::Request &request, httplib::Response &response)
+{
+    const QString token = match(request, 1);
+    const bool linkValid = HistoryLink::isValid(token, match(request, 2), match(request, 3),
+                                                QDateTime::currentSecsSinceEpoch());
+    const std::optional<Account> account =
+        linkValid ? m_context.accounts.accountForToken(token) : std::nullopt;
+    if (!account) {
+        HtmlPage page(QStringLiteral("Link expired"));
+        page.addHeading(QStringLiteral("This history link is not valid"));
+        page.addParagraph(QStringLiteral("Open the history again from the Zelto menu."));
+        HttpReply::html(response, 403, page);
+        return;
+    }
+
+    const QList<UploadSummary> uploads = m_context.uploads.uploadsOf(account->id);
+    HtmlPage page(QStringLiteral("Zelto history"));
+    page.addHeading(QStringLiteral("Uploads of %1").arg(account->email));
+    if (uploads.isEmpty())
+        page.addParagraph(QStringLiteral("Nothing uploaded yet."));
+    page.addRaw(QStringLiteral("<ul>\n"));
+    for (const UploadSummary &upload : uploads) {
+        QString title =
+            upload.item.folder
+                ? QStringLiteral("%1 files").arg(upload.fileCount)
+                : (upload.firstName.isEmpty() ? QStringLiteral("(not arrived)") : upload.firstName);
+        if (!upload.item.description.isEmpty())
+            title = upload.item.description + QStringLiteral(" — ") + title;
+        const QString when = QDateTime::fromSecsSinceEpoch(upload.item.created, Qt::UTC)
+                                 .toString(QStringLiteral("yyyy-MM-dd hh:mm 'UTC'"));
+        page.addRaw(QStringLiteral("<li>%1 · %2 · %3</li>\n")
+                        .arg(HtmlPage::escape(when), link(m_links.page(upload.item.id), title),
+                             HtmlPage::escape(sizeText(upload.size))));
+    }
+    page.addRaw(QStringLiteral("</ul>\n"));
+    HttpReply::html(response, 200, page);
+}

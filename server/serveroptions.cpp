@@ -1,0 +1,147 @@
+#include "serveroptions.h"
+
+#include "hostaddress.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+bool readSize(const QCommandLineParser &parser, const QString &name, qint64 *value, QString *error)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const qint64 number = parser.value(name).toLongLong(&ok);
+    if (!ok || number < 0) {
+        *error = QStringLiteral("--%1 wants a number of bytes").arg(name);
+        return false;
+    }
+    *value = number;
+    return true;
+}
+} // namespace
+
+bool ServerOptions::parse(const QStringList &arguments, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The reference Zelto service: accounts, uploads, links, feedback and updates over "
+        "HTTPS."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const auto value = [&parser](const char *name, const char *description, const char *valueName,
+                                 const QString &defaultValue = QString()) {
+        QCommandLineOption option(QLatin1String(name), QLatin1String(description),
+                                  QLatin1String(valueName), defaultValue);
+        parser.addOption(option);
+    };
+    value("address", "Address to listen on (default 127.0.0.1).", "address", address);
+    value("port", "Port to listen on; 0 picks a free one (default 8443).", "port",
+          QString::number(port));
+    value("data", "Folder for the database, uploads and generated certificates.", "dir");
+    value("cert", "PEM certificate (chain) of the server; generated when not given.", "file");
+    value("key", "PEM private key of --cert.", "file");
+    value("public-url", "Base of the links handed out (default https://ADDRESS:PORT).", "url");
+    value("max-upload", "Largest upload per item in bytes (default 100 MiB).", "bytes");
+    value("quota", "Storage per account in bytes (default 10 GiB).", "bytes");
+    value("max-body", "Largest request body in bytes (default 256 MiB).", "bytes");
+    value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
+    value("client-id", "OAuth client id of the desktop program.", "id", clientId);
+    value("client-secret", "OAuth client secret of the desktop program.", "secret", clientSecret);
+    parser.process(arguments);
+
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first());
+        return false;
+    }
+    address = parser.value(QStringLiteral("address"));
+    if (!HostAddress::isIp(address)) {
+        *error = QStringLiteral("--address wants an IP address");
+        return false;
+    }
+    bool ok = false;
+    port = parser.value(QStringLiteral("port")).toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        *error = QStringLiteral("--port wants a number from 0 to 65535");
+        return false;
+    }
+    dataDir = parser.value(QStringLiteral("data"));
+    if (dataDir.isEmpty())
+        dataDir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                      .filePath(QStringLiteral("zelto-server"));
+    dataDir = QDir(dataDir).absolutePath();
+    certificate = parser.value(QStringLiteral("cert"));
+    key = parser.value(QStringLiteral("key"));
+    if (certificate.isEmpty() != key.isEmpty()) {
+        *error = QStringLiteral("--cert and --key go together");
+        return false;
+    }
+    publicUrl = parser.value(QStringLiteral("public-url"));
+    while (publicUrl.endsWith(QLatin1Char('/')))
+        publicUrl.chop(1);
+    const QUrl url(publicUrl, QUrl::StrictMode);
+    if (!publicUrl.isEmpty() && (!url.isValid() || url.scheme() != QLatin1String("https") ||
+                                 url.host().isEmpty() || url.hasQuery() || url.hasFragment())) {
+        *error = QStringLiteral("--public-url wants an https URL without query");
+        return false;
+    }
+    updateConfig = parser.value(QStringLiteral("update-config"));
+    clientId = parser.value(QStringLiteral("client-id"));
+    clientSecret = parser.value(QStringLiteral("client-secret"));
+    if (clientId.isEmpty() || clientSecret.isEmpty()) {
+        *error = QStringLiteral("the client id and secret may not be empty");
+        return false;
+    }
+    if (!readSize(parser, QStringLiteral("max-upload"), &maxUpload, error) ||
+        !readSize(parser, QStringLiteral("quota"), &quota, error) ||
+        !readSize(parser, QStringLiteral("max-body"), &maxBody, error))
+        return false;
+    if (maxBody < maxUpload) {
+        *error = QStringLiteral("--max-body must be at least --max-upload, or the largest "
+                                "allowed upload could never arrive");
+        return false;
+    }
+    return true;
+}
+
+QString ServerOptions::baseUrl(int boundPort) const
+{
+    return publicUrl.isEmpty() ? listenUrl(boundPort) : publicUrl;
+}
+
+QString ServerOptions::listenUrl(int boundPort) const
+{
+    const QString hostText =
+        HostAddress::isIpv6(address) ? QLatin1Char('[') + address + QLatin1Char(']') : address;
+    return QStringLiteral("https://%1:%2").arg(hostText).arg(boundPort);
+}
+
+QString ServerOptions::certificatePath() const
+{
+    return generatesCertificate() ? QDir(dataDir).filePath(QStringLiteral("server-cert.pem"))
+                                  : certificate;
+}
+
+QString ServerOptions::keyPath() const
+{
+    return generatesCertificate() ? QDir(dataDir).filePath(QStringLiteral("server-key.pem")) : key;
+}
+
+QString ServerOptions::caPath() const
+{
+    return generatesCertificate() ? QDir(dataDir).filePath(QStringLiteral("ca.pem")) : QString();
+}
+
+QString ServerOptions::updateConfigPath() const
+{
+    return updateConfig.isEmpty() ? QDir(dataDir).filePath(QStringLiteral("update.ini"))
+                                  : QDir(updateConfig).absolutePath();
+}
+
+QString ServerOptions::databasePath() const
+{
+    return QDir(dataDir).filePath(QStringLiteral("zelto.sqlite"));
+}

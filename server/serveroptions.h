@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command line of zelto-server.
+class ServerOptions
+{
+public:
+    QString address = QStringLiteral("127.0.0.1");
+    int port = 8443;
+    QString dataDir;
+    QString certificate;
+    QString key;
+    // Empty: https://ADDRESS:PORT with the port actually bound.
+    QString publicUrl;
+    QString updateConfig;
+    QString clientId = QStringLiteral("1_win");
+    QString clientSecret = QStringLiteral("7tbq2yzp5mh9dv3xr8gl6fcnq4wj2sv7hzp9tm3bk6yx5rd8qa");
+    qint64 maxUpload = 100LL * 1024 * 1024;
+    qint64 quota = 10LL * 1024 * 1024 * 1024;
+    qint64 maxBody = 256LL * 1024 * 1024;
+
+    // Parses the arguments of the running application; --help and --version print and exit.
+    // False with `error` set for a wrong value.
+    bool parse(const QStringList &arguments, QString *error);
+
+    // The URL base for links: the public URL without a trailing slash, or the bound address.
+    QString baseUrl(int boundPort) const;
+    // https://ADDRESS:PORT of the socket itself.
+    QString listenUrl(int boundPort) const;
+    QString certificatePath() const;
+    QString keyPath() const;
+    // The CA file clients trust; empty when --cert and --key name the server's own files.
+    QString caPath() const;
+    QString updateConfigPath() const;
+    QString databasePath() const;
+    bool generatesCertificate() const { return certificate.isEmpty(); }
+};

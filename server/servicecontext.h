@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class AccountStore;
+class TicketStore;
+class UpdateCatalog;
+class UploadStore;
+
+// What the routes share: the stores and the few settings that shape replies.
+struct ServiceContext
+{
+    AccountStore &accounts;
+    UploadStore &uploads;
+    TicketStore &tickets;
+    UpdateCatalog &updates;
+    // The base of every link handed out, without a trailing slash.
+    QString publicUrl;
+    // The OAuth client the desktop program identifies itself as.
+    QString clientId;
+    QString clientSecret;
+    // No request body may be larger than this.
+    qint64 serverLimit = 0;
+};

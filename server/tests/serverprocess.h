@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// The real zelto-server binary on 127.0.0.1 and a free port, with a throwaway data folder.
+// Its standard error (the server's log) goes to a file beside the data folder, so tests can
+// check what the server wrote.
+class ServerProcess
+{
+public:
+    ServerProcess();
+    ~ServerProcess();
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+
+    // Starts with --address 127.0.0.1 --port 0 --data DIR plus `arguments`; waits for the
+    // "listening on" line. False with errorString() on failure.
+    bool start(const QStringList &arguments = QStringList());
+    // SIGTERM (or `signal`), then waits; the exit code, or -1 when it did not end cleanly.
+    int stop(int signal = 15);
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    QString errorString() const { return m_error; }
+    int port() const { return m_port; }
+    QUrl baseUrl() const;
+    QString dataDir() const;
+    QString caFile() const;
+    // Everything the server wrote to standard error so far.
+    QByteArray log() const;
+
+    static QString binary();
+    // The first of `secrets` that appears in the log (they never should); empty when none.
+    QString secretInLog(const QStringList &secrets) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};

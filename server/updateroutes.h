@@ -1,0 +1,17 @@
+#pragma once
+
+#include "httplibinclude.h"
+#include "servicecontext.h"
+
+// The update host, under /update/:
+//   GET /update/current_version_<platform>   the version reply (XML); "linux" here
+//   GET /update/<package file name>          the package the reply links to
+class UpdateRoutes
+{
+public:
+    explicit UpdateRoutes(ServiceContext &context) : m_context(context) {}
+    void install(httplib::Server &server);
+
+private:
+    ServiceContext &m_context;
+};

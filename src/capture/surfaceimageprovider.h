@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QQuickImageProvider>
+
+// Hands the frozen desktop to the scene's Image without encoding it: the scene asks for
+// "image://surface/<serial>" and gets the current background as it is.
+class SurfaceImageProvider : public QQuickImageProvider
+{
+public:
+    SurfaceImageProvider();
+
+    void setImage(const QImage &image);
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+private:
+    // The scene graph may ask from its render thread.
+    QMutex m_mutex;
+    QImage m_image;
+};

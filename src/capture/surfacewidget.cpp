@@ -1,0 +1,612 @@
+#include "capture/surfacewidget.h"
+
+#include "app/apppaths.h"
+#include "app/core.h"
+#include "app/tracecategories.h"
+#include "capture/magnifieritem.h"
+#include "capture/surfaceimageprovider.h"
+#include "capture/surfaceselector.h"
+#include "editor/zpainterarea.h"
+#include "platform/platform.h"
+#include "settings/setting.h"
+#include "statistics/analyticsevent.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTimer>
+#include <QtMath>
+
+namespace {
+
+constexpr int kRepaintWaitMs = 200;
+constexpr double kMaxZ = 50000.0;
+
+QRect desktopUnion()
+{
+    QRect area;
+    for (const QScreen *screen : QGuiApplication::screens())
+        area = area.united(screen->geometry());
+    return area;
+}
+
+QRect primaryGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+bool showCloseConfirmation()
+{
+    return Setting::instance()->getValue(QStringLiteral("showCloseSurfaceWindow")).toBool();
+}
+
+QCursor crossCursor()
+{
+    const QPixmap cursor(QStringLiteral(":/cursor/image/cursor/cross_cursor.png"));
+    if (cursor.isNull())
+        return QCursor(Qt::CrossCursor);
+    return QCursor(cursor, cursor.width() / 2, cursor.height() / 2);
+}
+
+} // namespace
+
+SurfaceWidget::SurfaceWidget(QWindow *parent, Grab grab)
+    : QQuickView(parent), m_modifiers(&QGuiApplication::queryKeyboardModifiers)
+{
+    qmlRegisterType<ZPainterArea>("ZeltoComponent", 1, 0, "ZPainterArea");
+    qmlRegisterType<SurfaceSelector>("ZeltoComponent", 1, 0, "SurfaceSelector");
+
+    m_imageProvider = new SurfaceImageProvider;
+    engine()->addImageProvider(QStringLiteral("surface"), m_imageProvider);
+    if (grab == GrabNow)
+        m_background = grabDesktopArea(desktopUnion());
+    m_imageProvider->setImage(m_background);
+
+    QQmlContext *context = rootContext();
+    context->setContextProperty(QStringLiteral("window"), this);
+    context->setContextProperty(QStringLiteral("surface"), this);
+    context->setContextProperty(QStringLiteral("settings"), Setting::instance());
+    context->setContextProperty(QStringLiteral("fullScreen"), false);
+    context->setContextProperty(QStringLiteral("quickscreen"), false);
+    context->setContextProperty(QStringLiteral("core"), Core::instance());
+
+    emit isPonoramWorkChanged(false);
+
+    setFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QSurfaceFormat surfaceFormat = format();
+    surfaceFormat.setAlphaBufferSize(8);
+    surfaceFormat.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    setFormat(surfaceFormat);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    setColor(Qt::transparent);
+    setGeometry(desktopUnion());
+    setSource(QUrl(QStringLiteral("qrc:/qml/qml/Window/SurfaceWindow.qml")));
+    for (const QQmlError &error : errors())
+        qCWarning(lcCapture) << error.toString();
+
+    m_paintArea = rootObject()
+                      ? rootObject()->findChild<ZPainterArea *>(QStringLiteral("ZPainterArea"))
+                      : nullptr;
+    if (m_paintArea)
+        m_paintArea->setBackground(m_background);
+    setCursor(crossCursor());
+}
+
+SurfaceWidget::~SurfaceWidget() = default;
+
+void SurfaceWidget::grabBackground()
+{
+    setBackgroundImage(grabDesktopArea(desktopUnion()));
+}
+
+QPixmap SurfaceWidget::createBackground(int index) const
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const QRect area =
+        index >= 0 && index < screens.size() ? screens.at(index)->geometry() : desktopUnion();
+    QPixmap pixmap = QPixmap::fromImage(grabDesktopArea(area));
+    pixmap.setDevicePixelRatio(qApp->devicePixelRatio());
+    return pixmap;
+}
+
+// --- Background --------------------------------------------------------------------------------
+
+QPixmap SurfaceWidget::background() const
+{
+    // Made on demand: most captures never need the pixmap form.
+    if (m_backgroundPixmap.isNull() && !m_background.isNull())
+        m_backgroundPixmap = QPixmap::fromImage(m_background);
+    return m_backgroundPixmap;
+}
+
+void SurfaceWidget::setBackground(const QPixmap &pxm)
+{
+    QImage image = pxm.toImage();
+    image.setDevicePixelRatio(pxm.devicePixelRatio());
+    setBackgroundImage(image);
+    m_backgroundPixmap = pxm;
+}
+
+void SurfaceWidget::setBackgroundImage(const QImage &image)
+{
+    m_background = image;
+    m_backgroundPixmap = QPixmap();
+    ++m_backgroundSerial;
+    m_imageProvider->setImage(m_background);
+    if (m_paintArea)
+        m_paintArea->setBackground(m_background);
+    emit backgroundChanged(background());
+}
+
+QString SurfaceWidget::backgroundSource() const
+{
+    if (m_background.isNull())
+        return QString();
+    return QStringLiteral("image://surface/%1").arg(m_backgroundSerial);
+}
+
+QString SurfaceWidget::requestBackground() const
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    m_background.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// --- Showing -----------------------------------------------------------------------------------
+
+void SurfaceWidget::show()
+{
+    showWindow(this);
+}
+
+void SurfaceWidget::showOnWindow(int index, const QRect &rect, const QPixmap &pxm)
+{
+    qCDebug(lcCapture) << "void SurfaceWidget::showOnWindow(int, QRect, QPixmap)" << index << rect;
+    QFile info(appDataPath + QStringLiteral("/screen_info.log"));
+    if (info.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        info.write(QStringLiteral("index = %1\nrect = %2:%3 %4x%5")
+                       .arg(index)
+                       .arg(rect.x())
+                       .arg(rect.y())
+                       .arg(rect.width())
+                       .arg(rect.height())
+                       .toUtf8());
+    }
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (index >= 0 && index < screens.size())
+        setPosition(screens.at(index)->geometry().topLeft());
+    setBackground(pxm);
+    QQuickView::show();
+    raise();
+    if (SurfaceSelector *surfaceSelector = selector())
+        surfaceSelector->setRubberRect(QRectF(rect));
+}
+
+void SurfaceWidget::setFullscreen(bool fullscreen)
+{
+    m_fullscreen = fullscreen;
+    if (SurfaceSelector *surfaceSelector = selector()) {
+        surfaceSelector->setFullScreen(fullscreen);
+        surfaceSelector->update();
+    }
+}
+
+void SurfaceWidget::setQuickScreen(bool quick)
+{
+    m_quick = quick;
+}
+
+void SurfaceWidget::close()
+{
+    QQuickView::close();
+    if (!m_closed) {
+        m_closed = true;
+        emit closed();
+    }
+}
+
+bool SurfaceWidget::event(QEvent *event)
+{
+    // A window built ahead of time sits below every window created since, and mapping does
+    // not restack it; windows that bypass the window manager get no focus of their own. So once
+    // it is on the screen it goes to the top and takes the keyboard.
+    if (event->type() == QEvent::Expose && isExposed() && !m_keyboardGrabbed) {
+        raise();
+        requestActivate();
+        m_keyboardGrabbed = setKeyboardGrabEnabled(true);
+    }
+    if (event->type() == QEvent::Close && !m_closed) {
+        m_closed = true;
+        emit closed();
+    }
+    return QQuickView::event(event);
+}
+
+// --- Scene items -------------------------------------------------------------------------------
+
+SurfaceSelector *SurfaceWidget::selector() const
+{
+    return rootObject()
+               ? rootObject()->findChild<SurfaceSelector *>(QStringLiteral("SurfaceSelector"))
+               : nullptr;
+}
+
+ZPainterArea *SurfaceWidget::paintArea() const
+{
+    return m_paintArea;
+}
+
+void SurfaceWidget::setPaintArea(ZPainterArea *area)
+{
+    m_paintArea = area;
+}
+
+MagnifierItem *SurfaceWidget::magnifier() const
+{
+    SurfaceSelector *surfaceSelector = selector();
+    return surfaceSelector
+               ? surfaceSelector->findChild<MagnifierItem *>(QStringLiteral("MagnifierItem"))
+               : nullptr;
+}
+
+QRect SurfaceWidget::integerRect(const QRectF &rect)
+{
+    // qRound rounds halves up; selections round halves away from zero.
+    const auto round = [](qreal v) {
+        return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+    };
+    return QRect(QPoint(round(rect.x()), round(rect.y())),
+                 QPoint(round(rect.x() + rect.width()) - 1, round(rect.y() + rect.height()) - 1));
+}
+
+QRect SurfaceWidget::selectRect() const
+{
+    SurfaceSelector *surfaceSelector = selector();
+    return surfaceSelector ? integerRect(surfaceSelector->rubberRect()) : QRect();
+}
+
+QPixmap SurfaceWidget::renderRubberRect()
+{
+    if (!m_paintArea)
+        return QPixmap();
+    m_paintArea->uncheckAllItem();
+    m_paintArea->update();
+    return QPixmap::fromImage(m_paintArea->renderRect(selectRect(), kMaxZ, true, false));
+}
+
+void SurfaceWidget::setEnableMask(bool enable)
+{
+    SurfaceSelector *surfaceSelector = selector();
+    if (!surfaceSelector)
+        return;
+    qCDebug(lcCapture) << "void SurfaceWidget::setEnableMask(bool)" << enable;
+    m_maskEnabled = enable;
+    if (enable) {
+        setMask(QRegion(QRect(QPoint(0, 0), size())).xored(QRegion(selectRect())));
+        update();
+    } else {
+        setMask(QRegion(QRect(QPoint(0, 0), desktopUnion().size())));
+    }
+}
+
+QRect SurfaceWidget::toolbarScreen(int x, int y, int width, int height) const
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    return smallestScreenFor(screens, QRect(x, y, width, height));
+}
+
+QRect SurfaceWidget::smallestScreenFor(const QList<QRect> &screens, const QRect &area)
+{
+    const QRect *best = nullptr;
+    for (const QRect &screen : screens) {
+        if (screen.intersects(area) && (!best || screen.height() < best->height()))
+            best = &screen;
+    }
+    return best ? QRect(0, 0, best->width(), best->height()) : QRect();
+}
+
+QPointF SurfaceWidget::mapToScene(QQuickItem *item) const
+{
+    QPointF position;
+    for (QQuickItem *it = item; it && it != rootObject(); it = it->parentItem())
+        position += it->position();
+    return position;
+}
+
+// --- Properties --------------------------------------------------------------------------------
+
+void SurfaceWidget::setVisibleCloseWindow(bool visible)
+{
+    if (m_visibleCloseWindow == visible)
+        return;
+    m_visibleCloseWindow = visible;
+    emit visibleCloseWindowChanged(visible);
+}
+
+int SurfaceWidget::primaryX() const
+{
+    return primaryGeometry().x();
+}
+
+int SurfaceWidget::primaryY() const
+{
+    return primaryGeometry().y();
+}
+
+int SurfaceWidget::primaryWidth() const
+{
+    return primaryGeometry().width();
+}
+
+int SurfaceWidget::primaryHeight() const
+{
+    return primaryGeometry().height();
+}
+
+bool SurfaceWidget::isCommandModified() const
+{
+    return m_modifiers().testFlag(Qt::ControlModifier);
+}
+
+void SurfaceWidget::setModifierSource(std::function<Qt::KeyboardModifiers()> source)
+{
+    m_modifiers = std::move(source);
+}
+
+// --- Actions -----------------------------------------------------------------------------------
+
+void SurfaceWidget::uploadScreen()
+{
+    emit uploadedScreen();
+}
+
+void SurfaceWidget::saveScreen()
+{
+    Core::instance()->screenSaveToDisk(QPixmap());
+}
+
+void SurfaceWidget::waitForRepaint()
+{
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    QTimer::singleShot(kRepaintWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void SurfaceWidget::screenSaveToClipboard()
+{
+    if (m_paintArea)
+        m_paintArea->uncheckAllItem();
+    emit hideToolBar();
+    QCoreApplication::processEvents();
+    update();
+    waitForRepaint();
+    Core::instance()->screenSaveToClipboard();
+}
+
+void SurfaceWidget::screenPostVK()
+{
+    Core::instance()->screenPostVK(QPixmap());
+}
+
+void SurfaceWidget::screenPostOdnoklassniki()
+{
+    Core::instance()->screenPostOdnoklassniki(QPixmap());
+}
+
+void SurfaceWidget::screenPostFacebook()
+{
+    Core::instance()->screenPostFacebook(QPixmap());
+}
+
+void SurfaceWidget::screenPostTwitter()
+{
+    Core::instance()->screenPostTwitter(QPixmap());
+}
+
+void SurfaceWidget::screenPostMail()
+{
+    Core::instance()->screenPostMail(QPixmap());
+}
+
+void SurfaceWidget::checkProperties()
+{
+    if (m_quick)
+        Core::instance()->screenUpload(0, false, QPixmap());
+}
+
+// --- Keys --------------------------------------------------------------------------------------
+
+void SurfaceWidget::copyColourUnderMagnifier()
+{
+    const MagnifierItem *loupe = magnifier();
+    const QString colour = loupe ? loupe->currentColor() : QString();
+    QGuiApplication::clipboard()->setText(colour.mid(1));
+}
+
+void SurfaceWidget::keyPressEvent(QKeyEvent *event)
+{
+    QQuickView::keyPressEvent(event);
+    emit isCommandModifiedChanged();
+
+    const int key = event->key();
+    const bool isReturn = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (m_visibleCloseWindow) {
+        if (isReturn)
+            close();
+        else if (key == Qt::Key_Escape && showCloseConfirmation())
+            setVisibleCloseWindow(false);
+        return;
+    }
+
+    const Qt::KeyboardModifiers modifiers = m_modifiers();
+    if (handleCommandKeys(event, modifiers))
+        return;
+
+    if (key == Qt::Key_F4 && modifiers.testFlag(Qt::AltModifier)) {
+        close();
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        handleEscape();
+        return;
+    }
+
+    SurfaceSelector *surfaceSelector = selector();
+    if (key == Qt::Key_Space && !event->isAutoRepeat() && surfaceSelector &&
+        !surfaceSelector->isCompleteSelectRect())
+        surfaceSelector->setMoveSelector(true);
+}
+
+bool SurfaceWidget::handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers modifiers)
+{
+    if (!modifiers.testFlag(Qt::ControlModifier))
+        return false;
+    const int key = event->key();
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const QRect selection = selectRect();
+    const bool emptySelection = selection.width() == 0 && selection.height() == 0;
+    Core *core = Core::instance();
+
+    if (key == Qt::Key_C && emptySelection) {
+        copyColourUnderMagnifier();
+        close();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        core->screenUpload(0, false, QPixmap());
+    } else if (key == Qt::Key_C && m_paintArea && m_paintArea->currentItem()) {
+        screenSaveToClipboard();
+    } else if (key == Qt::Key_C) {
+        emit hideToolBar();
+        waitForRepaint();
+        update();
+        core->screenSaveToClipboard();
+    } else if (key == Qt::Key_S) {
+        core->screenSaveToDisk(QPixmap());
+    } else if (shift && key == Qt::Key_V) {
+        core->screenPostVK(QPixmap());
+    } else if (shift && key == Qt::Key_O) {
+        core->screenPostOdnoklassniki(QPixmap());
+    } else if (shift && key == Qt::Key_F) {
+        core->screenPostFacebook(QPixmap());
+    } else if (shift && key == Qt::Key_T) {
+        core->screenPostTwitter(QPixmap());
+    } else if (shift && key == Qt::Key_E) {
+        core->screenPostMail(QPixmap());
+    } else if (key == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        core->addAnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
+                                QStringLiteral("redo"));
+        if (m_paintArea)
+            m_paintArea->checkRedo();
+    } else if (key == Qt::Key_Z) {
+        core->addAnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
+                                QStringLiteral("undo"));
+        if (m_paintArea)
+            m_paintArea->checkUndo();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SurfaceWidget::handleEscape()
+{
+    if (!showCloseConfirmation()) {
+        close();
+        return;
+    }
+    if (m_paintArea && m_paintArea->checkItem()) {
+        m_paintArea->uncheckAllItem();
+        return;
+    }
+    const QRect selection = selectRect();
+    if (selection.width() != 0 || selection.height() != 0) {
+        qCDebug(lcCapture) << "Escape with a selection: asking before closing";
+        setVisibleCloseWindow(true);
+        return;
+    }
+    close();
+}
+
+void SurfaceWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    QQuickView::keyReleaseEvent(event);
+    if (event->key() == Qt::Key_Space) {
+        SurfaceSelector *surfaceSelector = selector();
+        if (!event->isAutoRepeat() && surfaceSelector && !surfaceSelector->isCompleteSelectRect())
+            surfaceSelector->setMoveSelector(false);
+        QQuickItem *item = m_paintArea ? m_paintArea->currentItem() : nullptr;
+        if (item && item->property("name").toString() != QLatin1String("Text"))
+            m_paintArea->selectLastModule();
+    }
+    emit isCommandModifiedChanged();
+}
+
+// --- Mouse -------------------------------------------------------------------------------------
+
+void SurfaceWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_lastPos = event->pos();
+    m_pressed = true;
+    m_moving = false;
+    SurfaceSelector *surfaceSelector = selector();
+    if (m_paintArea && m_paintArea->currentModuleName().isEmpty() && surfaceSelector &&
+        surfaceSelector->isCompleteSelectRect() && selectRect().contains(event->pos())) {
+        m_moving = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
+    QQuickView::mousePressEvent(event);
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    SurfaceSelector *surfaceSelector = selector();
+    if (m_moving && m_pressed && surfaceSelector && m_paintArea &&
+        m_paintArea->currentModuleName().isEmpty()) {
+        const QPoint travel = event->pos() - m_lastPos;
+        const QRectF rect = surfaceSelector->rubberRect();
+        surfaceSelector->moveRubber(int(rect.x()) + travel.x(), int(rect.y()) + travel.y());
+        m_lastPos = event->pos();
+        return;
+    }
+    QQuickView::mouseMoveEvent(event);
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_moving)
+        setCursor(crossCursor());
+    m_pressed = false;
+    m_moving = false;
+    const QRect selection = selectRect();
+    const bool accept =
+        event->button() == Qt::RightButton && (selection.width() != 0 || selection.height() != 0);
+    QQuickView::mouseReleaseEvent(event);
+    if (accept)
+        Core::instance()->screenUpload(0, false, QPixmap());
+}
+
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (SurfaceSelector *surfaceSelector = selector()) {
+        const QRectF rect = surfaceSelector->rubberRect();
+        const auto same = [](qreal a, qreal b) { return qFuzzyCompare(1.0 + a, 1.0 + b); };
+        if (same(rect.x(), 0) && same(rect.y(), 0) && same(rect.width(), width()) &&
+            same(rect.height(), height()))
+            surfaceSelector->collapseFromFullScreen();
+        else if (rect.width() == 0 && rect.height() == 0)
+            surfaceSelector->expandToFullScreen();
+    }
+    QQuickView::mouseDoubleClickEvent(event);
+}

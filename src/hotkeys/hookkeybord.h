@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class GlobalShortcut;
+class QKeyEvent;
+
+// The three global hotkeys that start a capture. The settings store keeps each one as a display
+// text such as "⇧ + ⌘ + 6" ("⌘" is Ctrl here) with a flag that enables it; the registry turns
+// the enabled texts into grabbed shortcuts wired to Core's capture slots.
+class HookKeybord : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum HookType {
+        Fragment = 0,      // "keyFragmentScreen", Core::fragmentScreen()
+        QuickFragment = 1, // "keyQuickFragmentScreen", Core::quickScreen()
+        Snapshot = 2,      // "keySnapshotScreen", Core::fullScreen()
+    };
+    Q_ENUM(HookType)
+
+    static HookKeybord *instance();
+
+    // The key name for an X key symbol: letters, digits and F1 to F13; empty for any other key.
+    static QString getKeyText(int code);
+    // The display text for a key press ("⇧ + ⌘ + 6"), or empty when the press is no usable
+    // combination: a key without a name, or no modifier on any key but F13.
+    static QString getHootKey(QKeyEvent *event);
+    // A stored text in Qt's portable words: "⇧ + ⌘ + 6" gives "Shift + Ctrl + 6".
+    static QString registrationText(QString text);
+
+    // The registered shortcut of a hotkey; null when it is disabled or unhooked.
+    GlobalShortcut *shortcut(HookType type) const { return m_shortcuts.value(type); }
+
+public slots:
+    void updateHootKey();
+    void startHook();
+    void stopHook();
+    void registerKey(QString text, HookKeybord::HookType type);
+
+signals:
+    void printModifiedChanged(bool printModified);
+
+private:
+    HookKeybord();
+
+    void dropShortcuts();
+    void reportTaken(const QString &text);
+    void showTakenReport();
+
+    static HookKeybord *m_instance;
+
+    QString m_keyFragment;
+    QString m_keyQuickFragment;
+    QString m_keySnapshot;
+    QHash<HookType, GlobalShortcut *> m_shortcuts;
+    // Each taken combination is reported to the user once per run, several in one message.
+    QStringList m_reported;
+    QStringList m_toReport;
+};

@@ -1,0 +1,73 @@
+#include "hotkeys/settingselectkeywidget.h"
+
+#include "app/core.h"
+#include "app/tracecategories.h"
+#include "hotkeys/hookkeybord.h"
+#include "settings/setting.h"
+#include "ui_selectsettingskeywidget.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+SettingSelectKeyWidget::SettingSelectKeyWidget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::SelectSettingsKeyWidget)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Sheet);
+    // A sheet belongs to its parent window and blocks it until answered.
+    setWindowModality(Qt::WindowModal);
+    ui->lbMsg->installEventFilter(this);
+    connect(Setting::instance(), &Setting::languageChanged, this,
+            &SettingSelectKeyWidget::changeLanguage);
+}
+
+SettingSelectKeyWidget::~SettingSelectKeyWidget()
+{
+    delete ui;
+}
+
+void SettingSelectKeyWidget::setLabel(QLabel *label)
+{
+    m_label = label;
+}
+
+void SettingSelectKeyWidget::show()
+{
+    changeLanguage();
+    // A grabbed combination would start a capture instead of reaching the sheet.
+    Core::instance()->unhookKeyboard();
+    QWidget::show();
+    raise();
+    activateWindow();
+    ui->lbMsg->setFocus();
+}
+
+void SettingSelectKeyWidget::changeLanguage()
+{
+    ui->retranslateUi(this);
+}
+
+bool SettingSelectKeyWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->lbMsg || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+
+    auto *press = static_cast<QKeyEvent *>(event);
+    qCDebug(lcHotkeys) << "hotkey sheet: key" << press->key();
+    if (press->key() == Qt::Key_Escape) {
+        close();
+        Core::instance()->updateHook();
+        return true;
+    }
+
+    const QString text = HookKeybord::getHootKey(press);
+    if (text.isEmpty() || m_takenKeys.contains(text))
+        return false;
+
+    if (m_label)
+        m_label->setText(text);
+    close();
+    // The store still holds the previous texts: this brings the previous hotkeys back.
+    Core::instance()->updateHook();
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+namespace Ui {
+class SelectSettingsKeyWidget;
+}
+
+// The sheet that captures a new hotkey: the next usable combination pressed becomes the text
+// of the target label and the sheet closes; Esc closes it and leaves the label as it was.
+// Either way the stored hotkeys are registered again: the new text takes effect only once the
+// settings are applied.
+class SettingSelectKeyWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingSelectKeyWidget(QWidget *parent = nullptr);
+    ~SettingSelectKeyWidget() override;
+
+    void setLabel(QLabel *label);
+    QLabel *label() const { return m_label; }
+    // Combinations already in use, refused without a word (the one being changed included).
+    void setTakenKeys(const QStringList &keys) { m_takenKeys = keys; }
+    QStringList takenKeys() const { return m_takenKeys; }
+
+public slots:
+    void show();
+    void changeLanguage();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Ui::SelectSettingsKeyWidget *ui;
+    QPointer<QLabel> m_label;
+    QStringList m_takenKeys;
+};

@@ -1,0 +1,149 @@
+#include "app/core.h"
+#include "app/filechooser.h"
+#include "app/startup.h"
+#include "capture/surfaceselector.h"
+#include "capture/surfacewidget.h"
+#include "settings/setting.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+// A whole capture through the X server, as a user makes it: a known picture on the screen, a
+// capture started the way the hotkey starts it, a drag with the real pointer and real keys.
+namespace {
+
+QRgb patternAt(int x, int y)
+{
+    return qRgb(x % 251, y % 241, (x * 7 + y * 13) % 256);
+}
+
+class PatternWindow : public QWidget
+{
+public:
+    explicit PatternWindow(const QRect &area) : m_image(area.size(), QImage::Format_RGB32)
+    {
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                m_image.setPixel(x, y, patternAt(area.x() + x, area.y() + y));
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::BypassWindowManagerHint);
+        setGeometry(area);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
+
+private:
+    QImage m_image;
+};
+
+int mismatches(const QImage &image, const QRect &area)
+{
+    if (image.size() != area.size())
+        return -1;
+    int wrong = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            wrong += (image.pixel(x, y) & 0xffffff) !=
+                     (patternAt(area.x() + x, area.y() + y) & 0xffffff);
+    return wrong;
+}
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    QTest::qWait(80);
+}
+
+class ScriptedChooser : public FileChooser
+{
+public:
+    QString answer;
+    QString saveFileName(const QString &, const QString &, const QString &) override
+    {
+        return answer;
+    }
+};
+
+} // namespace
+
+class TestCaptureEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void copyAndSave_data();
+    void copyAndSave();
+
+private:
+    Core *m_core = nullptr;
+    ScriptedChooser *m_chooser = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestCaptureEndToEnd::initTestCase()
+{
+    initZeltoResources();
+    Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("e2e-token"));
+    Setting::instance()->setValue(QStringLiteral("qualityImage"), 2);
+    m_core = Core::instance();
+    auto chooser = std::make_unique<ScriptedChooser>();
+    m_chooser = chooser.get();
+    m_core->setFileChooser(std::move(chooser));
+}
+
+void TestCaptureEndToEnd::copyAndSave_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QRect>("selection");
+    QTest::newRow("Ctrl+C puts the selection on the clipboard") << "c" << QRect(110, 130, 120, 70);
+    QTest::newRow("Ctrl+S saves it through the dialog") << "s" << QRect(200, 150, 91, 47);
+}
+
+void TestCaptureEndToEnd::copyAndSave()
+{
+    QFETCH(QString, key);
+    QFETCH(QRect, selection);
+
+    PatternWindow window(QRect(60, 80, 400, 300));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+
+    m_core->fragmentScreen();
+    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
+    QTest::qWait(300);
+
+    const QPoint from = selection.topLeft();
+    const QPoint to = selection.topLeft() + QPoint(selection.width(), selection.height());
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    xdotool({"mousemove", QString::number((from.x() + to.x()) / 2),
+             QString::number((from.y() + to.y()) / 2)});
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    QTRY_COMPARE(surface->selectRect(), selection);
+
+    // The window reads the live keyboard: Control is held while the key goes down.
+    m_chooser->answer =
+        m_dir.filePath(QStringLiteral("saved-%1").arg(QTest::currentDataTag()).left(200));
+    xdotool({"keydown", "ctrl"});
+    xdotool({"key", key});
+    xdotool({"keyup", "ctrl"});
+    // Every way of finishing ends with the window gone.
+    QTRY_VERIFY(surface.isNull());
+
+    const QImage result = key == QLatin1String("c")
+                              ? QGuiApplication::clipboard()->image()
+                              : QImage(m_chooser->answer + QStringLiteral(".png"));
+    QCOMPARE(mismatches(result, selection), 0);
+}
+
+QTEST_MAIN(TestCaptureEndToEnd)
+#include "tst_capturee2e.moc"

@@ -1,0 +1,327 @@
+#include "app/apppaths.h"
+#include "app/core.h"
+#include "app/filechooser.h"
+#include "app/startup.h"
+#include "capture/magnifieritem.h"
+#include "capture/surfaceselector.h"
+#include "capture/surfacewidget.h"
+#include "editor/zpainterarea.h"
+#include "settings/setting.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QQuickItem>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class ScriptedChooser : public FileChooser
+{
+public:
+    QString answer;
+    int asked = 0;
+    QString saveFileName(const QString &, const QString &, const QString &) override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
+// Every pixel tells where it is, so a wrong offset or size shows at once.
+QRgb patternAt(int x, int y)
+{
+    return qRgb(x % 251, y % 241, (x / 251 + y / 241 * 7) % 256);
+}
+
+QImage pattern(const QRect &area)
+{
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            image.setPixel(x, y, patternAt(area.x() + x, area.y() + y));
+    return image;
+}
+
+int mismatches(const QImage &image, const QRect &area)
+{
+    int wrong = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            wrong += (image.pixel(x, y) & 0xffffff) !=
+                     (patternAt(area.x() + x, area.y() + y) & 0xffffff);
+    return wrong;
+}
+
+} // namespace
+
+class TestSurfaceWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void integerSelection_data();
+    void integerSelection();
+    void smallestScreen_data();
+    void smallestScreen();
+    void renderRubberRectMatchesBackground();
+    void escapeRules_data();
+    void escapeRules();
+    void confirmationKeys();
+    void copyColourWithoutSelection();
+    void commandKeysReachController();
+    void rightClickAccepts();
+    void doubleClickExpandsAndCollapses();
+
+private:
+    SurfaceWidget *openSurface(const QImage &background, const QRectF &selection);
+
+    Core *m_core = nullptr;
+    Setting *m_settings = nullptr;
+    ScriptedChooser *m_chooser = nullptr;
+    QPointer<SurfaceWidget> m_surface;
+    Qt::KeyboardModifiers m_modifiers;
+    QTemporaryDir m_dir;
+};
+
+void TestSurfaceWidget::initTestCase()
+{
+    initZeltoResources();
+    m_settings = Setting::instance();
+    m_core = Core::instance();
+    auto chooser = std::make_unique<ScriptedChooser>();
+    m_chooser = chooser.get();
+    m_core->setFileChooser(std::move(chooser));
+    m_settings->setValue(QStringLiteral("qualityImage"), 2);
+    m_settings->setValue(QStringLiteral("useSaveScreen"), 0);
+}
+
+void TestSurfaceWidget::init()
+{
+    m_modifiers = Qt::NoModifier;
+    m_settings->setValue(QStringLiteral("showCloseSurfaceWindow"), 1);
+}
+
+void TestSurfaceWidget::cleanup()
+{
+    if (m_surface)
+        m_surface->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+SurfaceWidget *TestSurfaceWidget::openSurface(const QImage &background, const QRectF &selection)
+{
+    m_surface = m_core->surfaceWidget();
+    m_surface->setModifierSource([this] { return m_modifiers; });
+    if (!background.isNull())
+        m_surface->setBackgroundImage(background);
+    m_surface->show();
+    if (!QTest::qWaitForWindowExposed(m_surface))
+        return nullptr;
+    if (!selection.isEmpty())
+        m_surface->selector()->setRubberRect(selection);
+    return m_surface;
+}
+
+void TestSurfaceWidget::integerSelection_data()
+{
+    QTest::addColumn<QRectF>("selection");
+    QTest::addColumn<QRect>("pixels");
+    QTest::newRow("whole numbers") << QRectF(10, 20, 30, 40) << QRect(10, 20, 30, 40);
+    QTest::newRow("halves round away from zero") << QRectF(0.5, 1.5, 10, 10) << QRect(1, 2, 10, 10);
+    QTest::newRow("negative halves")
+        << QRectF(-0.5, -1.5, 3, 3) << QRect(QPoint(-1, -2), QPoint(2, 1));
+    QTest::newRow("fractions") << QRectF(2.4, 3.6, 5.2, 4.4) << QRect(QPoint(2, 4), QPoint(7, 7));
+    QTest::newRow("empty") << QRectF() << QRect(0, 0, 0, 0);
+}
+
+void TestSurfaceWidget::integerSelection()
+{
+    QFETCH(QRectF, selection);
+    QFETCH(QRect, pixels);
+    QCOMPARE(SurfaceWidget::integerRect(selection), pixels);
+}
+
+void TestSurfaceWidget::smallestScreen_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("spans both: the lower display")
+        << QRect(1800, 100, 400, 50) << QRect(0, 0, 1440, 900);
+    QTest::newRow("only the tall one") << QRect(100, 100, 10, 10) << QRect(0, 0, 1920, 1080);
+    QTest::newRow("only the low one") << QRect(2000, 100, 10, 10) << QRect(0, 0, 1440, 900);
+    QTest::newRow("outside every display") << QRect(5000, 5000, 10, 10) << QRect();
+}
+
+void TestSurfaceWidget::smallestScreen()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, expected);
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1440, 900)};
+    QCOMPARE(SurfaceWidget::smallestScreenFor(screens, area), expected);
+}
+
+void TestSurfaceWidget::renderRubberRectMatchesBackground()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    SurfaceWidget *surface =
+        openSurface(pattern(QRect(QPoint(0, 0), screen)), QRectF(33.5, 44.4, 120, 70.6));
+    QVERIFY(surface);
+    const QRect pixels = surface->selectRect();
+    QCOMPARE(pixels, QRect(34, 44, 120, 71));
+    const QImage rendered = surface->renderRubberRect().toImage();
+    QCOMPARE(rendered.size(), pixels.size());
+    QCOMPARE(mismatches(rendered, pixels), 0);
+}
+
+void TestSurfaceWidget::escapeRules_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QRectF>("selection");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("no selection closes") << true << QRectF() << true << false;
+    QTest::newRow("a selection asks first") << true << QRectF(10, 10, 50, 50) << false << true;
+    QTest::newRow("asking switched off closes") << false << QRectF(10, 10, 50, 50) << true << false;
+}
+
+void TestSurfaceWidget::escapeRules()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QRectF, selection);
+    QFETCH(bool, closes);
+    QFETCH(bool, asks);
+
+    m_settings->setValue(QStringLiteral("showCloseSurfaceWindow"), confirm ? 1 : 0);
+    SurfaceWidget *surface = openSurface(QImage(), selection);
+    QVERIFY(surface);
+    QSignalSpy closed(surface, &SurfaceWidget::closed);
+    // Presses only: a closing key may take the window away before its release.
+    QTest::keyPress(surface, Qt::Key_Escape);
+    QCOMPARE(closed.count(), closes ? 1 : 0);
+    QCOMPARE(surface->visibleCloseWindow(), asks);
+}
+
+void TestSurfaceWidget::confirmationKeys()
+{
+    SurfaceWidget *surface = openSurface(QImage(), QRectF(10, 10, 50, 50));
+    QVERIFY(surface);
+    QSignalSpy closed(surface, &SurfaceWidget::closed);
+    QTest::keyClick(surface, Qt::Key_Escape);
+    QVERIFY(surface->visibleCloseWindow());
+
+    // While it asks, other keys do nothing: no save dialog.
+    m_modifiers = Qt::ControlModifier;
+    const int asked = m_chooser->asked;
+    QTest::keyClick(surface, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_chooser->asked, asked);
+    m_modifiers = Qt::NoModifier;
+
+    // Escape takes the question back; asking again and Return closes.
+    QTest::keyClick(surface, Qt::Key_Escape);
+    QVERIFY(!surface->visibleCloseWindow());
+    QCOMPARE(closed.count(), 0);
+    QTest::keyClick(surface, Qt::Key_Escape);
+    QVERIFY(surface->visibleCloseWindow());
+    QTest::keyPress(surface, Qt::Key_Return);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestSurfaceWidget::copyColourWithoutSelection()
+{
+    QImage background(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    background.fill(QColor(0x12, 0xab, 0xef));
+    SurfaceWidget *surface = openSurface(background, QRectF());
+    QVERIFY(surface);
+    QSignalSpy closed(surface, &SurfaceWidget::closed);
+    QTest::mouseMove(surface, QPoint(200, 150));
+    QTRY_COMPARE(surface->magnifier()->currentColor(), QStringLiteral("#12abef"));
+    m_modifiers = Qt::ControlModifier;
+    QTest::keyPress(surface, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12abef"));
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestSurfaceWidget::commandKeysReachController()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QRect selection(40, 50, 64, 32);
+
+    // Ctrl+C: the selected pixels on the clipboard, and the window closes.
+    SurfaceWidget *surface = openSurface(pattern(QRect(QPoint(0, 0), screen)), selection);
+    QVERIFY(surface);
+    QSignalSpy closed(surface, &SurfaceWidget::closed);
+    m_modifiers = Qt::ControlModifier;
+    QTest::keyPress(surface, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(closed.count(), 1);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), selection.size());
+    QCOMPARE(mismatches(copied, selection), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Ctrl+S: through the save dialog, into the chosen file.
+    surface = openSurface(pattern(QRect(QPoint(0, 0), screen)), selection);
+    QVERIFY(surface);
+    m_chooser->answer = m_dir.filePath(QStringLiteral("saved"));
+    QTest::keyPress(surface, Qt::Key_S, Qt::ControlModifier);
+    const QImage saved(m_dir.filePath(QStringLiteral("saved.png")));
+    QCOMPARE(saved.size(), selection.size());
+    QCOMPARE(mismatches(saved, selection), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Ctrl+Return: accepted, written to the temporary folder for upload.
+    surface = openSurface(pattern(QRect(QPoint(0, 0), screen)), selection);
+    QVERIFY(surface);
+    const QString before = m_core->lastCaptureFile();
+    QTest::keyPress(surface, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(m_core->lastCaptureFile() != before);
+    const QImage accepted(m_core->lastCaptureFile());
+    QCOMPARE(accepted.size(), selection.size());
+    QCOMPARE(mismatches(accepted, selection), 0);
+    QVERIFY(!m_surface);
+}
+
+void TestSurfaceWidget::rightClickAccepts()
+{
+    SurfaceWidget *surface = openSurface(QImage(), QRectF());
+    QVERIFY(surface);
+    const QString before = m_core->lastCaptureFile();
+    // Without a selection a right click is an ordinary click.
+    QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+    QCOMPARE(m_core->lastCaptureFile(), before);
+    QVERIFY(m_surface);
+
+    surface->selector()->setRubberRect(QRectF(20, 20, 30, 30));
+    // Inside the selection the press reaches the painter area below the selector.
+    QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    QVERIFY(m_core->lastCaptureFile() != before);
+    QCOMPARE(QImage(m_core->lastCaptureFile()).size(), QSize(30, 30));
+}
+
+void TestSurfaceWidget::doubleClickExpandsAndCollapses()
+{
+    SurfaceWidget *surface = openSurface(QImage(), QRectF());
+    QVERIFY(surface);
+    SurfaceSelector *selector = surface->selector();
+    const QPoint inside(100, 100);
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, inside);
+    QTRY_COMPARE(selector->rubberRect(), QRectF(0, 0, surface->width(), surface->height()));
+
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, inside);
+    QTRY_COMPARE(selector->rubberRect().size(), QSizeF(0, 0));
+
+    // Any other selection stays as it is.
+    selector->setRubberRect(QRectF(10, 10, 40, 40));
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QCOMPARE(selector->rubberRect(), QRectF(10, 10, 40, 40));
+}
+
+QTEST_MAIN(TestSurfaceWidget)
+#include "tst_surfacewidget.moc"
