@@ -61,11 +61,23 @@ double encodeMs(const QImage &image, const char *format, int quality)
 
 } // namespace
 
+void runBenchmark();
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     initZeltoResources();
     QApplication::setQuitOnLastWindowClosed(false);
+    // Inside the event loop, as in the program: closed windows are really deleted.
+    QTimer::singleShot(0, &app, [] {
+        runBenchmark();
+        QCoreApplication::quit();
+    });
+    return app.exec();
+}
+
+void runBenchmark()
+{
     Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("bench"));
     Setting::instance()->setValue(QStringLiteral("showCloseSurfaceWindow"), 0);
     Core *core = Core::instance();
@@ -92,7 +104,13 @@ int main(int argc, char *argv[])
         firstFrame << timer.nsecsElapsed() / 1e6;
         wait(300);
         resident = std::max(resident, residentMegabytes());
+        if (qEnvironmentVariableIsSet("ZELTO_BENCH_VERBOSE"))
+            out << "  round " << round << " first frame " << firstFrame.last() << " ms, resident "
+                << residentMegabytes() << " MB" << Qt::endl;
         surface->close();
+        // The benchmark runs inside one slot; the program deletes closed windows when its
+        // handler returns to the event loop, and so does this.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The next window is prepared 1.5 s after a capture closes.
         wait(2500);
     }
@@ -121,5 +139,4 @@ int main(int argc, char *argv[])
     out << "capture.encode_png_ms " << size << " median " << median(png) << Qt::endl;
     out << "capture.encode_jpeg_q100_ms " << size << " median " << median(jpeg) << Qt::endl;
     surface->close();
-    return 0;
 }

@@ -28,6 +28,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QMessageBox>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
@@ -80,6 +81,11 @@ Core::Core()
     }
 
     qmlRegisterType<MagnifierItem>("ZeltoComponent", 1, 0, "MagnifierItem");
+    // The capture scene is one big image with a few rectangles over it: the software renderer
+    // shows its first frame sooner, repaints only what changed and keeps no GPU copies. It has
+    // to be chosen before the first Quick window exists.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 
     createTrayIcon();
 

@@ -131,14 +131,17 @@ void SurfaceWidget::setBackground(const QPixmap &pxm)
 {
     QImage image = pxm.toImage();
     image.setDevicePixelRatio(pxm.devicePixelRatio());
-    setBackgroundImage(image);
-    m_backgroundPixmap = pxm;
+    setBackgroundImage(std::move(image));
 }
 
-void SurfaceWidget::setBackgroundImage(const QImage &image)
+void SurfaceWidget::setBackgroundImage(QImage image)
 {
-    m_background = image;
-    m_backgroundPixmap = QPixmap();
+    // One buffer serves the scene, the loupe and the rendering: the pixmap takes the grabbed
+    // image over and the image is read back from it without a copy.
+    const qreal ratio = image.devicePixelRatio();
+    m_backgroundPixmap = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    m_background = m_backgroundPixmap.toImage();
+    m_background.setDevicePixelRatio(ratio);
     ++m_backgroundSerial;
     m_imageProvider->setImage(m_background);
     if (m_paintArea)

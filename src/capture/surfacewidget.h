@@ -52,7 +52,7 @@ public:
     QPixmap background() const;
     QImage backgroundImage() const { return m_background; }
     void setBackground(const QPixmap &pxm);
-    void setBackgroundImage(const QImage &image);
+    void setBackgroundImage(QImage image);
     QString backgroundSource() const;
     QPixmap createBackground(int index) const;
 
