@@ -1,6 +1,5 @@
 #include "app/apppaths.h"
 #include "app/core.h"
-#include "app/filechooser.h"
 #include "app/startup.h"
 #include "app/trayicon.h"
 #include "settings/setting.h"
@@ -18,27 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+#include "support/scriptedchooser.h"
 
-// Answers the file dialogs the way a test wants.
-class ScriptedChooser : public FileChooser
-{
-public:
-    QString answer;
-    QString lastFilter;
-    QString lastStart;
-    QString saveFileName(const QString &, const QString &start, const QString &filter) override
-    {
-        lastStart = start;
-        lastFilter = filter;
-        return answer;
-    }
-    QString existingDirectory(const QString &, const QString &start) override
-    {
-        lastStart = start;
-        return answer;
-    }
-};
+namespace {
 
 // The first quantisation table of a JPEG file, in the order it is stored.
 QByteArray firstQuantTable(const QByteArray &jpeg)

@@ -1,5 +1,4 @@
 #include "app/core.h"
-#include "app/filechooser.h"
 #include "app/startup.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
@@ -12,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+
+#include "support/scriptedchooser.h"
 
 // A whole capture through the X server, as a user makes it: a known picture on the screen, a
 // capture started the way the hotkey starts it, a drag with the real pointer and real keys.
@@ -59,16 +60,6 @@ void xdotool(const QStringList &arguments)
     QProcess::execute(QStringLiteral("xdotool"), arguments);
     QTest::qWait(80);
 }
-
-class ScriptedChooser : public FileChooser
-{
-public:
-    QString answer;
-    QString saveFileName(const QString &, const QString &, const QString &) override
-    {
-        return answer;
-    }
-};
 
 } // namespace
 

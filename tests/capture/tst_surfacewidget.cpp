@@ -1,6 +1,5 @@
 #include "app/apppaths.h"
 #include "app/core.h"
-#include "app/filechooser.h"
 #include "app/startup.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfaceselector.h"
@@ -18,19 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+#include "support/scriptedchooser.h"
 
-class ScriptedChooser : public FileChooser
-{
-public:
-    QString answer;
-    int asked = 0;
-    QString saveFileName(const QString &, const QString &, const QString &) override
-    {
-        ++asked;
-        return answer;
-    }
-};
+namespace {
 
 // Every pixel tells where it is, so a wrong offset or size shows at once.
 QRgb patternAt(int x, int y)

@@ -6,33 +6,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 
-namespace {
+#include "support/storedsetting.h"
 
-// The stored text of a key, read from the real file once pending writes are done.
-QString storedText(const QString &name)
-{
-    Setting::instance()->sync();
-    QString value;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-        db.setDatabaseName(appDataPath + QStringLiteral("setting"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("SELECT value FROM Settings WHERE name = ?"));
-            query.addBindValue(name);
-            if (query.exec() && query.next())
-                value = query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-    return value;
-}
+namespace {
 
 QString autostartEntry()
 {
@@ -87,9 +66,9 @@ void TestSetting::initTestCase()
 void TestSetting::firstRunDefaults()
 {
     QCOMPARE(s->getValue(QStringLiteral("type_upload")).toString(), QStringLiteral("zelto"));
-    QCOMPARE(storedText(QStringLiteral("type_upload")), QStringLiteral("zelto"));
+    QCOMPARE(storedSettingText(QStringLiteral("type_upload")), QStringLiteral("zelto"));
     // The loupe starts switched on.
-    QCOMPARE(storedText(QStringLiteral("showMagnifier")), QStringLiteral("1"));
+    QCOMPARE(storedSettingText(QStringLiteral("showMagnifier")), QStringLiteral("1"));
     QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(),
              QStringLiteral("⇧ + ⌘ + 6"));
     QCOMPARE(s->getValue(QStringLiteral("mainFontFamily")).toString(), QStringLiteral("Arial"));
@@ -116,7 +95,7 @@ void TestSetting::typedProperties()
 
     QSignalSpy changed(s, &Setting::valueChanged);
     QVERIFY(s->setProperty("showUpload", 0));
-    QCOMPARE(storedText(QStringLiteral("show_upload")), QStringLiteral("0"));
+    QCOMPARE(storedSettingText(QStringLiteral("show_upload")), QStringLiteral("0"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("show_upload"));
 
@@ -159,7 +138,7 @@ void TestSetting::credentialsAreEncrypted()
     s->setValue(QStringLiteral("token"), QStringLiteral("tok-one-3f9a"));
 
     s->setValue(key, plain);
-    const QString stored = storedText(key);
+    const QString stored = storedSettingText(key);
     QVERIFY(!stored.isEmpty());
     QVERIFY(stored != plain);
     QCOMPARE(QString::fromLatin1(QByteArray::fromBase64(stored.toLatin1()).toBase64()), stored);
@@ -173,7 +152,7 @@ void TestSetting::credentialsNeedAToken()
 {
     s->setValue(QStringLiteral("token"), QString());
     s->setValue(QStringLiteral("ftp_user"), QStringLiteral("someone"));
-    QCOMPARE(storedText(QStringLiteral("ftp_user")), QString());
+    QCOMPARE(storedSettingText(QStringLiteral("ftp_user")), QString());
     QCOMPARE(s->getValue(QStringLiteral("ftp_user")).toString(), QString());
 }
 
@@ -195,12 +174,13 @@ void TestSetting::optionalEncryption()
 {
     s->setValue(QStringLiteral("token"), QStringLiteral("tok-two"));
     s->setValue(QStringLiteral("drop_box_token_apiv2"), QStringLiteral("dbx-secret"), true);
-    QVERIFY(storedText(QStringLiteral("drop_box_token_apiv2")) != QStringLiteral("dbx-secret"));
+    QVERIFY(storedSettingText(QStringLiteral("drop_box_token_apiv2")) !=
+            QStringLiteral("dbx-secret"));
     QCOMPARE(s->getValue(QStringLiteral("drop_box_token_apiv2"), true).toString(),
              QStringLiteral("dbx-secret"));
     // Plain keys are stored as they are.
     s->setValue(QStringLiteral("ftp_host"), QStringLiteral("ftp.example.org"));
-    QCOMPARE(storedText(QStringLiteral("ftp_host")), QStringLiteral("ftp.example.org"));
+    QCOMPARE(storedSettingText(QStringLiteral("ftp_host")), QStringLiteral("ftp.example.org"));
 }
 
 void TestSetting::secretsStayOutOfTheTrace()
@@ -262,7 +242,7 @@ void TestSetting::resetDefaultKeepsPersonalValues()
     QCOMPARE(s->getValue(QStringLiteral("showMagnifier")).toInt(), 1);
     QCOMPARE(s->getValue(QStringLiteral("keyFragmentScreen")).toString(),
              QStringLiteral("⇧ + ⌘ + 6"));
-    QCOMPARE(storedText(QStringLiteral("qualityImage")), QStringLiteral("1"));
+    QCOMPARE(storedSettingText(QStringLiteral("qualityImage")), QStringLiteral("1"));
     // resetDefault turns start-at-login back on.
     QVERIFY(QFile::exists(autostartEntry()));
     s->setValue(QStringLiteral("autostart"), 0);
@@ -305,7 +285,7 @@ void TestSetting::languageLoadsCatalogue()
     s->setLanguage(QStringLiteral("de"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(tr("Core", "Settings"), QStringLiteral("Настройки"));
-    QCOMPARE(storedText(QStringLiteral("language")), QStringLiteral("de"));
+    QCOMPARE(storedSettingText(QStringLiteral("language")), QStringLiteral("de"));
 }
 
 void TestSetting::userIdIsStable()

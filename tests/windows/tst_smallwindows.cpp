@@ -11,36 +11,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QWindow>
 #include <QtTest>
+
+#include "support/storedsetting.h"
 
 namespace {
 
 const QString kProxyKeys[] = {QStringLiteral("proxy_host"), QStringLiteral("proxy_port"),
                               QStringLiteral("proxy_user"), QStringLiteral("proxy_password")};
-
-// The stored text of a key, read from the real file once pending writes are done.
-QString storedText(const QString &name)
-{
-    Setting::instance()->sync();
-    QString value;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-        db.setDatabaseName(appDataPath + QStringLiteral("setting"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("SELECT value FROM Settings WHERE name = ?"));
-            query.addBindValue(name);
-            if (query.exec() && query.next())
-                value = query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-    return value;
-}
 
 template <typename T> T *child(QWidget *window, const char *name)
 {
@@ -513,7 +492,7 @@ void TestSmallWindows::proxyRules()
     s->setValue(QStringLiteral("useProxy"), true);
     QStringList storedBefore;
     for (const QString &key : kProxyKeys)
-        storedBefore << storedText(key);
+        storedBefore << storedSettingText(key);
 
     ProxyWidget proxy;
     QSignalSpy closed(&proxy, &BasicWindow::closed);
@@ -548,19 +527,19 @@ void TestSmallWindows::proxyRules()
     QCOMPARE(closed.count(), 1);
     QVERIFY(!proxy.isVisible());
     QCOMPARE(s->getValue(QStringLiteral("useProxy")).toBool(), useProxy);
-    QCOMPARE(QVariant(storedText(QStringLiteral("useProxy"))).toBool(), useProxy);
+    QCOMPARE(QVariant(storedSettingText(QStringLiteral("useProxy"))).toBool(), useProxy);
 
     if (written) {
-        QCOMPARE(storedText(QStringLiteral("proxy_host")), typedHost.trimmed());
-        QCOMPARE(storedText(QStringLiteral("proxy_port")), typedPort);
-        QCOMPARE(storedText(QStringLiteral("proxy_user")), typedUser);
+        QCOMPARE(storedSettingText(QStringLiteral("proxy_host")), typedHost.trimmed());
+        QCOMPARE(storedSettingText(QStringLiteral("proxy_port")), typedPort);
+        QCOMPARE(storedSettingText(QStringLiteral("proxy_user")), typedUser);
         QCOMPARE(s->getValue(QStringLiteral("proxy_password"), true).toString(), typedPassword);
     } else {
         for (const QString &key : kProxyKeys)
             QVERIFY2(!keysHeard.contains(key), qPrintable(key));
         QStringList storedAfter;
         for (const QString &key : kProxyKeys)
-            storedAfter << storedText(key);
+            storedAfter << storedSettingText(key);
         QCOMPARE(storedAfter, storedBefore);
         QCOMPARE(s->getValue(QStringLiteral("proxy_host")).toString(), storedHost);
         QCOMPARE(s->getValue(QStringLiteral("proxy_password"), true).toString(),
@@ -613,7 +592,7 @@ void TestSmallWindows::proxyPasswordIsEncrypted()
     QTest::keyClicks(child<QLineEdit>(&proxy, "lnPassword"), secret);
     QTest::mouseClick(child<QPushButton>(&proxy, "pbAccept"), Qt::LeftButton);
 
-    const QString stored = storedText(QStringLiteral("proxy_password"));
+    const QString stored = storedSettingText(QStringLiteral("proxy_password"));
     QVERIFY(!stored.isEmpty());
     QVERIFY(stored != secret);
     QVERIFY(!stored.contains(secret));
