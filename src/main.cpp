@@ -93,6 +93,11 @@ int main(int argc, char *argv[])
         printLines(CommandLine::betaHelpLines());
         return 0;
     }
+    if (commandLine.hasServer() && !commandLine.serverUrl().isValid()) {
+        std::fputs("zelto: -server needs an https address, e.g. -server https://127.0.0.1:8443\n",
+                   stderr);
+        return 2;
+    }
     if (!hasDisplay()) {
         std::fputs("zelto: no X display is available (DISPLAY is not set)\n", stderr);
         return 1;
@@ -122,6 +127,10 @@ int main(int argc, char *argv[])
         Core::instance()->setHostUrlAuth(commandLine.betaAuthHost());
         Core::instance()->setHostUrl(commandLine.betaApiHost());
     }
+    if (!commandLine.caFile().isEmpty())
+        Setting::instance()->setValue(QStringLiteral("ssl_ca_file"), commandLine.caFile());
+    if (commandLine.hasServer())
+        Core::instance()->setServerUrl(commandLine.serverUrl());
 
     qCDebug(lcApp) << "Calling Core::instance()->updateHook()...";
     Core *core = Core::instance();

@@ -146,6 +146,10 @@
 <context>
     <name>AutorizationWidget</name>
     <message>
+        <source>Zelto lives in the tray: click its icon to capture the screen.</source>
+        <translation>Zelto живёт в трее: нажмите на его значок, чтобы сделать снимок экрана.</translation>
+    </message>
+    <message>
         <source>Enter</source>
         <translation>Войти</translation>
     </message>
@@ -188,6 +192,10 @@
 </context>
 <context>
     <name>RegistrationForm</name>
+    <message>
+        <source>Recovery password</source>
+        <translation>Восстановить пароль</translation>
+    </message>
     <message>
         <source>Back</source>
         <translation>Назад</translation>

@@ -146,6 +146,10 @@
 <context>
     <name>AutorizationWidget</name>
     <message>
+        <source>Zelto lives in the tray: click its icon to capture the screen.</source>
+        <translation>Zelto lives in the tray: click its icon to capture the screen.</translation>
+    </message>
+    <message>
         <source>Enter</source>
         <translation>Enter</translation>
     </message>
@@ -188,6 +192,10 @@
 </context>
 <context>
     <name>RegistrationForm</name>
+    <message>
+        <source>Recovery password</source>
+        <translation>Forgot your password?</translation>
+    </message>
     <message>
         <source>Back</source>
         <translation>Back</translation>

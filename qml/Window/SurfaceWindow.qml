@@ -117,5 +117,6 @@ Item {
     Component.onCompleted: {
         paintArea.forceActiveFocus()
         paintArea.currentColorX = settings.colorColorLine
+        paintArea.currentColor = core.getColorFromX(settings.colorColorLine)
     }
 }

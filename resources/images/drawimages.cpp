@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVector>
 
 #include <cstdio>
 
@@ -83,6 +84,63 @@ QImage checkBox(bool checked)
     return image;
 }
 
+// The colour strip of the toolbar. Only row 5 is sampled for colours, so that row is pinned
+// to fixed values at the columns the toolbar's stored indices land on; the hue sweep between
+// those columns is linear.
+QImage colorLine()
+{
+    QImage image(340, 11, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QVector<QRgb> row(340, qRgb(0, 0, 0));
+    row[0] = qRgb(0x3d, 0x3f, 0x40);
+    row[1] = qRgb(0xfb, 0xfb, 0xfb);
+    for (int x = 2; x <= 8; ++x)
+        row[x] = qRgb(0xff, 0xff, 0xff);
+    const struct
+    {
+        int column;
+        int r, g, b;
+    } stops[] = {{9, 0xb8, 0, 0},      {14, 0xba, 0x05, 0},  {62, 0xb9, 0xba, 0},
+                 {115, 0x01, 0xba, 0}, {169, 0, 0xba, 0xb9}, {223, 0, 0x01, 0xba},
+                 {277, 0xb9, 0, 0xba}, {329, 0xb8, 0, 0x01}};
+    for (size_t i = 0; i + 1 < sizeof(stops) / sizeof(stops[0]); ++i) {
+        const auto &a = stops[i];
+        const auto &b = stops[i + 1];
+        for (int x = a.column; x <= b.column; ++x) {
+            const double t = double(x - a.column) / (b.column - a.column);
+            const auto mix = [t](int from, int to) { return int(from + (to - from) * t + 0.5); };
+            row[x] = qRgb(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
+        }
+    }
+    row[330] = qRgb(0xac, 0, 0);
+    row[331] = qRgb(0x3c, 0, 0);
+    row[338] = qRgb(0x20, 0x22, 0x24);
+    row[339] = qRgb(0x29, 0x2b, 0x2d);
+    for (int y = 3; y <= 7; ++y)
+        for (int x = 0; x < 340; ++x)
+            image.setPixel(x, y, row[x]);
+    for (int x = 0; x < 340; ++x) {
+        image.setPixel(x, 8, qRgb(0x20, 0x22, 0x24));
+        image.setPixel(x, 2, qRgb(0x20, 0x22, 0x24));
+    }
+    return image;
+}
+
+// The body handle of a selected annotation: a light dot with a dark ring.
+QImage centerKey()
+{
+    QImage image = canvas(9, 9);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawEllipse(QRectF(0.5, 0.5, 8, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0));
+    p.drawEllipse(QRectF(3, 3, 3, 3));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -103,6 +161,8 @@ int main(int argc, char *argv[])
         {"close_window_background.png", closeWindowBackground()},
         {"close_window_checkbox_uncheck.png", checkBox(false)},
         {"close_window_checkbox_check.png", checkBox(true)},
+        {"color_line_big.png", colorLine()},
+        {"center_key_pos.png", centerKey()},
     };
     for (const auto &entry : images) {
         if (!entry.image.save(out + QLatin1Char('/') + QLatin1String(entry.name))) {

@@ -13,9 +13,32 @@ const QString kZip = QStringLiteral("-z");
 const QString kFullScreen = QStringLiteral("-full-screen");
 const QString kQuickScreen = QStringLiteral("-quick-screen");
 const QString kFragmentScreen = QStringLiteral("-screen");
+const QString kServer = QStringLiteral("-server");
+const QString kCaFile = QStringLiteral("-ca-file");
+
+// Removes "switch VALUE" from the arguments and returns VALUE (empty when missing).
+QString takeSwitch(QStringList &arguments, const QString &name, bool *present)
+{
+    const int index = arguments.indexOf(name);
+    *present = index >= 0;
+    if (index < 0)
+        return QString();
+    arguments.removeAt(index);
+    return index < arguments.size() ? arguments.takeAt(index) : QString();
+}
 } // namespace
 
-CommandLine::CommandLine(QStringList arguments) : m_arguments(std::move(arguments)) {}
+CommandLine::CommandLine(QStringList arguments) : m_arguments(std::move(arguments))
+{
+    bool hasCaFile = false;
+    m_caFile = takeSwitch(m_arguments, kCaFile, &hasCaFile);
+    const QString value = takeSwitch(m_arguments, kServer, &m_hasServer);
+    if (!m_hasServer)
+        return;
+    const QUrl url(value, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        m_serverUrl = url;
+}
 
 bool CommandLine::asksForHelp() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QUrl>
 
 // What a list of command-line arguments asks for once start-up has the controller.
 struct CommandRequest
@@ -26,6 +27,13 @@ public:
     bool hasBetaHosts() const;
     QString betaAuthHost() const;
     QString betaApiHost() const;
+    // "-server URL": every service address on one self-hosted server. The pair is taken out of
+    // the arguments, so the URL is never mistaken for a file to upload.
+    bool hasServer() const { return m_hasServer; }
+    // Valid only for an https address with a host.
+    QUrl serverUrl() const { return m_serverUrl; }
+    // "-ca-file PATH": the CA that signed a self-hosted server's certificate.
+    QString caFile() const { return m_caFile; }
 
     // The first rule that applies: "-updcomp", "-o", "-z", a capture switch, plain files.
     // Dropped temporary screenshots are traced after `filterTrace`.
@@ -39,4 +47,7 @@ private:
     int betaIndex() const;
 
     QStringList m_arguments;
+    bool m_hasServer = false;
+    QUrl m_serverUrl;
+    QString m_caFile;
 };

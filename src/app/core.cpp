@@ -7,9 +7,12 @@
 #include "app/trayicon.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfacewidget.h"
+#include "editor/cursorshapearea.h"
+#include "editor/wheelarea.h"
 #include "hotkeys/hookkeybord.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
+#include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
 #include "windows/messagedialog.h"
 #include "windows/proxywidget.h"
@@ -43,6 +46,13 @@ constexpr int kPrepareSurfaceMs = 1500;
 
 const char kNotYet[] = "is not part of this build yet";
 
+// Every service address is a setting, so a self-hosted server needs no rebuild.
+QString serviceSetting(const char *name, const char *fallback)
+{
+    const QString value = Setting::instance()->getValue(QLatin1String(name)).toString();
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
 QRect desktopUnion()
 {
     QRect area;
@@ -63,10 +73,17 @@ Core *Core::instance()
 }
 
 Core::Core()
-    : m_hostUrlAuth(QStringLiteral("my.zelto.app")), m_hostUrl(QStringLiteral("api.zelto.app")),
+    : m_hostUrlAuth(serviceSetting("host_auth", "my.zelto.app")),
+      m_hostUrl(serviceSetting("host_api", "api.zelto.app")),
+      m_hostApiFixed(serviceSetting("host_api_fixed", "api.zelto.app")),
+      m_updateUrl(serviceSetting("update_url", "https://update.zelto.app/")),
       m_clipboard(QGuiApplication::clipboard()), m_fileChooser(std::make_unique<FileChooser>())
 {
     Setting *settings = Setting::instance();
+
+    m_account = new Autorization(this);
+    m_account->listen();
+    connect(m_account, &Autorization::authChanged, this, &Core::createTrayIcon);
 
     // The login state follows the stored token until the account object takes it over.
     connect(settings, &Setting::valueChanged, this, [this](const QString &name) {
@@ -81,6 +98,8 @@ Core::Core()
     }
 
     qmlRegisterType<MagnifierItem>("ZeltoComponent", 1, 0, "MagnifierItem");
+    qmlRegisterType<CursorShapeArea>("ZeltoComponent", 1, 0, "CursorShapeArea");
+    qmlRegisterType<WheelArea>("ZeltoComponent", 1, 0, "WheelArea");
     // The capture scene is one big image with a few rectangles over it: the software renderer
     // shows its first frame sooner, repaints only what changed and keeps no GPU copies. It has
     // to be chosen before the first Quick window exists.
@@ -443,21 +462,42 @@ QString Core::clipboardText() const
 
 bool Core::isAuth() const
 {
-    return !Setting::instance()->getValue(QStringLiteral("token")).toString().isEmpty();
+    return m_account->isAuth();
 }
 
 bool Core::checkAutorization()
 {
-    const bool loggedIn = isAuth();
+    const bool loggedIn = m_account->isAuth();
     qCDebug(lcApp) << "bool Core::checkAutorization()" << loggedIn;
     if (!loggedIn)
-        qCDebug(lcApp) << "the login window" << kNotYet;
+        autorizationWidget();
     return loggedIn;
+}
+
+void Core::autorizationWidget()
+{
+    if (!m_autorizationWidget) {
+        m_autorizationWidget = new AutorizationWidget(m_account, nullptr);
+        connect(m_autorizationWidget, &AutorizationWidget::closed, this,
+                &Core::registrationWidgetDestroy);
+    }
+    m_autorizationWidget->show();
+    m_autorizationWidget->raise();
+    m_autorizationWidget->activateWindow();
+}
+
+void Core::registrationWidgetDestroy()
+{
+    if (m_autorizationWidget) {
+        m_autorizationWidget->hide();
+        m_autorizationWidget->deleteLater();
+        m_autorizationWidget = nullptr;
+    }
 }
 
 void Core::refreshUserInfo()
 {
-    qCDebug(lcApp) << "account information" << kNotYet;
+    m_account->getUserInfo();
 }
 
 void Core::showSetting()
@@ -554,6 +594,16 @@ void Core::openHelp()
     box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
     box.exec();
+}
+
+QColor Core::getColorFromX(int x) const
+{
+    // Loaded once: the toolbar asks on every step of a colour drag.
+    static const QImage strip(QStringLiteral(":/component/image/component/color_line_big.png"));
+    if (strip.isNull())
+        return QColor();
+    const int column = qBound(0, x + 7, strip.width() - 1);
+    return QColor(strip.pixel(column, 5));
 }
 
 QString Core::licenseText() const
@@ -656,6 +706,43 @@ void Core::setHostUrl(const QString &host)
 QString Core::serverHistory() const
 {
     return QStringLiteral("https://") + m_hostUrlAuth + QStringLiteral("/login/");
+}
+
+QString Core::serverInit() const
+{
+    return QStringLiteral("https://") + m_hostUrl +
+           QStringLiteral("/drive/v1/files?fields=id,alternateLink,selfLink");
+}
+
+QString Core::serverUploadUrl() const
+{
+    return QStringLiteral("https://") + m_hostUrl + QStringLiteral("/upload/drive/v1/files");
+}
+
+QString Core::pingUrl() const
+{
+    return QStringLiteral("https://") + m_hostApiFixed + QStringLiteral("/ping?q=");
+}
+
+QString Core::feedbackUrl() const
+{
+    return QStringLiteral("https://") + m_hostApiFixed + QStringLiteral("/support/tickets/");
+}
+
+QString Core::userAgent()
+{
+    return QCoreApplication::applicationName() + QLatin1Char(' ') +
+           QCoreApplication::applicationVersion();
+}
+
+void Core::setServerUrl(const QUrl &url)
+{
+    qCDebug(lcApp) << "void Core::setServerUrl(QUrl)" << url;
+    const QString host = url.authority(QUrl::FullyEncoded);
+    m_hostUrlAuth = host;
+    m_hostUrl = host;
+    m_hostApiFixed = host;
+    m_updateUrl = QStringLiteral("https://") + host + QStringLiteral("/update/");
 }
 
 QString Core::appVersion() const

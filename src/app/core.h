@@ -1,8 +1,10 @@
 #pragma once
 
+#include "account/autorization.h"
 #include "app/filechooser.h"
 #include "statistics/analyticsevent.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -10,9 +12,11 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
+class AutorizationWidget;
 class ProxyWidget;
 class SurfaceWidget;
 class QClipboard;
@@ -26,6 +30,7 @@ class Core : public QObject
     Q_OBJECT
     Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
     Q_PROPERTY(QString lastLink READ lastLink WRITE setLastLink NOTIFY lastLinkChanged)
+    Q_PROPERTY(Autorization *account READ account CONSTANT)
 
 public:
     // How a capture is encoded, by the "qualityImage" setting.
@@ -53,6 +58,16 @@ public:
     void setHostUrlAuth(const QString &host);
     void setHostUrl(const QString &host);
     Q_INVOKABLE QString serverHistory() const;
+    QString serverInit() const;
+    QString serverUploadUrl() const;
+    QString pingUrl() const;
+    QString feedbackUrl() const;
+    // The update folder's address, ending in a slash.
+    QString updateUrl() const { return m_updateUrl; }
+    static QString userAgent();
+    // Points every service address at one self-hosted server ("-server URL").
+    void setServerUrl(const QUrl &url);
+    Autorization *account() const { return m_account; }
 
     bool isAuth() const;
     TrayIcon *trayIcon() const { return m_tray; }
@@ -67,6 +82,8 @@ public:
     Q_INVOKABLE bool is_mac() const { return false; }
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE QString licenseText() const;
+    // The palette colour for the toolbar's colour index x.
+    Q_INVOKABLE QColor getColorFromX(int x) const;
     Q_INVOKABLE QPoint getTrayPos() const;
 
     Q_INVOKABLE void addAnalyticsEvent(int category, int action, bool is_sendEvent,
@@ -113,6 +130,8 @@ public slots:
 
     // Windows.
     bool checkAutorization();
+    void autorizationWidget();
+    void registrationWidgetDestroy();
     void showSetting();
     void showProxyWidget();
     void showErrorWidget(const QString &text);
@@ -163,6 +182,9 @@ private:
 
     QString m_hostUrlAuth;
     QString m_hostUrl;
+    QString m_hostApiFixed;
+    QString m_updateUrl;
+    Autorization *m_account = nullptr;
     QString m_lastLink;
     QString m_captureTitle;
     QString m_lastCaptureFile;
@@ -170,6 +192,7 @@ private:
     QString m_failedFile;
     TrayIcon *m_tray = nullptr;
     QPointer<ProxyWidget> m_proxyWidget;
+    QPointer<AutorizationWidget> m_autorizationWidget;
     QPointer<SurfaceWidget> m_surface;
     // Built while Zelto waits in the tray, so a capture costs only the grab and a paint.
     QPointer<SurfaceWidget> m_spareSurface;

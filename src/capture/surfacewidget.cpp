@@ -63,6 +63,7 @@ SurfaceWidget::SurfaceWidget(QWindow *parent, Grab grab)
 {
     qmlRegisterType<ZPainterArea>("ZeltoComponent", 1, 0, "ZPainterArea");
     qmlRegisterType<SurfaceSelector>("ZeltoComponent", 1, 0, "SurfaceSelector");
+    qmlRegisterType<AbstractGraphItem>("ZeltoComponent", 1, 0, "AbstractGraphItem");
 
     m_imageProvider = new SurfaceImageProvider;
     engine()->addImageProvider(QStringLiteral("surface"), m_imageProvider);
@@ -471,6 +472,31 @@ void SurfaceWidget::keyPressEvent(QKeyEvent *event)
     if (key == Qt::Key_Space && !event->isAutoRepeat() && surfaceSelector &&
         !surfaceSelector->isCompleteSelectRect())
         surfaceSelector->setMoveSelector(true);
+
+    // Tools picked from the keyboard; a text item being typed into keeps its letters.
+    const QString tool = toolForKey(key);
+    const AbstractGraphItem *item = m_paintArea ? m_paintArea->currentItem() : nullptr;
+    if (!tool.isEmpty() && !event->isAutoRepeat() && surfaceSelector &&
+        surfaceSelector->isCompleteSelectRect() &&
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        !(item && item->name() == QLatin1String("Text")))
+        m_paintArea->setCurrentModule(tool);
+}
+
+QString SurfaceWidget::toolForKey(int key)
+{
+    switch (key) {
+    case Qt::Key_M:
+        return QStringLiteral("Move");
+    case Qt::Key_R:
+        return QStringLiteral("Rect");
+    case Qt::Key_E:
+        return QStringLiteral("Ellipse");
+    case Qt::Key_N:
+        return QStringLiteral("Counter");
+    default:
+        return QString();
+    }
 }
 
 bool SurfaceWidget::handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers modifiers)
@@ -549,8 +575,8 @@ void SurfaceWidget::keyReleaseEvent(QKeyEvent *event)
         SurfaceSelector *surfaceSelector = selector();
         if (!event->isAutoRepeat() && surfaceSelector && !surfaceSelector->isCompleteSelectRect())
             surfaceSelector->setMoveSelector(false);
-        QQuickItem *item = m_paintArea ? m_paintArea->currentItem() : nullptr;
-        if (item && item->property("name").toString() != QLatin1String("Text"))
+        AbstractGraphItem *item = m_paintArea ? m_paintArea->currentItem() : nullptr;
+        if (item && item->name() != QLatin1String("Text"))
             m_paintArea->selectLastModule();
     }
     emit isCommandModifiedChanged();

@@ -124,6 +124,8 @@ protected:
 
 private:
     bool handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers modifiers);
+    // The tool a plain letter key picks, or empty.
+    static QString toolForKey(int key);
     void handleEscape();
     void waitForRepaint();
     void copyColourUnderMagnifier();

@@ -1,22 +1,102 @@
 #include "editor/zpainterarea.h"
 
+#include "app/core.h"
+#include "editor/abstractgraphitem.h"
+#include "editor/abstracthistorycommand.h"
+#include "editor/arrowmodule.h"
+#include "editor/blackoutmodule.h"
+#include "editor/blurmodule.h"
+#include "editor/colorchange.h"
+#include "editor/countermodule.h"
+#include "editor/ellipsemodule.h"
+#include "editor/linemodule.h"
+#include "editor/linewidthchange.h"
+#include "editor/markermodule.h"
+#include "editor/movemodule.h"
+#include "editor/penmodule.h"
+#include "editor/ponorammodule.h"
+#include "editor/rectitem.h"
+#include "editor/rectmodule.h"
+#include "editor/textmodule.h"
 #include "settings/setting.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QQuickPaintedItem>
+#include <QScreen>
+#include <QUndoStack>
+
+namespace {
+
+std::function<Qt::KeyboardModifiers()> &modifierSource()
+{
+    static std::function<Qt::KeyboardModifiers()> source = &QGuiApplication::queryKeyboardModifiers;
+    return source;
+}
+
+const QString kMove = QStringLiteral("Move");
+
+} // namespace
+
+Qt::KeyboardModifiers ZPainterArea::keyboardModifiers()
+{
+    return modifierSource()();
+}
+
+void ZPainterArea::setModifierSource(std::function<Qt::KeyboardModifiers()> source)
+{
+    modifierSource() = source ? std::move(source) : &QGuiApplication::queryKeyboardModifiers;
+}
 
 ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)
 {
+    m_modules = {new MoveModule(this),    new PenModule(this),      new RectModule(this),
+                 new EllipseModule(this), new LineModule(this),     new ArrowModule(this),
+                 new TextModule(this),    new BlurModule(this),     new CounterModule(this),
+                 new MarkerModule(this),  new BlackoutModule(this), new PonoramModule(this)};
+    for (GraphModule *module : qAsConst(m_modules)) {
+        connect(module, &GraphModule::currentItemChange, this, &ZPainterArea::setCurrentItem);
+        connect(module, &GraphModule::updateBlackoutArea, this, &ZPainterArea::updateBlackoutArea);
+    }
     setObjectName(QStringLiteral("ZPainterArea"));
-    setAcceptedMouseButtons(Qt::AllButtons);
+
+    // Provisional: the window hands over its own grab at once.
+    if (QScreen *primary = QGuiApplication::primaryScreen()) {
+        QRect desktop;
+        for (QScreen *screen : QGuiApplication::screens())
+            desktop = desktop.united(screen->geometry());
+        m_background =
+            primary->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height())
+                .toImage();
+    }
+
+    connect(this, &ZPainterArea::currentColorChanged, this, &ZPainterArea::setCurrentItemColor);
+    connect(this, &ZPainterArea::currentLineWidthChanged, this, &ZPainterArea::setCurrentItemWidth);
+    connect(this, &ZPainterArea::currentSubstrateChanged, this,
+            &ZPainterArea::setCurrentItemSubstrate);
+    connect(this, &ZPainterArea::currentColorXChanged, this, &ZPainterArea::setCurrentItemColorX);
+    connect(this, &ZPainterArea::currentModuleChanged, this, &ZPainterArea::checkBackgroundArea);
+
     Setting *settings = Setting::instance();
-    m_currentColorX = settings->getValue(QStringLiteral("colorColorLine")).toInt();
+    setCurrentColorX(settings->getValue(QStringLiteral("colorColorLine")).toInt());
     m_currentLineWidth = settings->getValue(QStringLiteral("widthColorLine")).toInt();
+
+    m_undoStack = new QUndoStack(this);
+    connect(m_undoStack, &QUndoStack::canUndoChanged, this, &ZPainterArea::canUndoChange);
+    connect(m_undoStack, &QUndoStack::canRedoChanged, this, &ZPainterArea::canRedoChange);
+
+    m_currentSubstrate = settings->getValue(QStringLiteral("substrate")).toBool();
+    setAcceptedMouseButtons(Qt::AllButtons);
 }
 
 void ZPainterArea::setBackground(const QImage &background)
 {
+    if (m_background == background)
+        return;
     m_background = background;
+    emit backgroundChanged(background.copy());
 }
 
 void ZPainterArea::setSelectRect(const QRectF &rect)
@@ -27,11 +107,22 @@ void ZPainterArea::setSelectRect(const QRectF &rect)
     emit selectRectChanged(rect);
 }
 
-void ZPainterArea::setCurrentModule(const QString &name)
+QString ZPainterArea::currentModuleName() const
 {
-    const QString next = name == m_currentModule ? QString() : name;
-    m_currentModule = next;
-    emit currentModuleChanged(next);
+    return m_currentModule ? m_currentModule->name() : QString();
+}
+
+GraphModule *ZPainterArea::moduleFromName(const QString &name) const
+{
+    for (GraphModule *module : m_modules)
+        if (module->name() == name)
+            return module;
+    return nullptr;
+}
+
+bool ZPainterArea::isModuleSelect(const QString &name) const
+{
+    return currentModuleName() == name;
 }
 
 void ZPainterArea::setCurrentColor(const QColor &color)
@@ -56,6 +147,294 @@ void ZPainterArea::setCurrentLineWidth(int width)
         return;
     m_currentLineWidth = width;
     emit currentLineWidthChanged(width);
+}
+
+void ZPainterArea::setCurrentSubstrate(bool substrate)
+{
+    if (m_currentSubstrate == substrate)
+        return;
+    m_currentSubstrate = substrate;
+    Setting::instance()->setValue(QStringLiteral("substrate"), substrate);
+    emit currentSubstrateChanged(substrate);
+}
+
+bool ZPainterArea::canUndo() const
+{
+    return m_undoStack->canUndo();
+}
+
+bool ZPainterArea::canRedo() const
+{
+    return m_undoStack->canRedo();
+}
+
+QList<AbstractGraphItem *> ZPainterArea::graphItems() const
+{
+    QList<AbstractGraphItem *> items;
+    const QList<QQuickItem *> children = childItems();
+    for (QQuickItem *child : children)
+        if (auto *item = qobject_cast<AbstractGraphItem *>(child))
+            items.append(item);
+    return items;
+}
+
+AbstractGraphItem *ZPainterArea::checkItem() const
+{
+    const QList<AbstractGraphItem *> items = graphItems();
+    for (AbstractGraphItem *item : items)
+        if (item->isCheck())
+            return item;
+    return nullptr;
+}
+
+void ZPainterArea::uncheckAllItem()
+{
+    const QList<AbstractGraphItem *> items = graphItems();
+    for (AbstractGraphItem *item : items)
+        item->setCheck(false);
+    m_currentItem = nullptr;
+}
+
+void ZPainterArea::setCrossCursor()
+{
+    const QPixmap image(QStringLiteral(":/cursor/image/cursor/cross_cursor.png"));
+    setCursor(QCursor(image, image.width() / 2, image.height() / 2));
+}
+
+void ZPainterArea::setCurrentModule(const QString &name)
+{
+    Core::instance()->addAnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionClick,
+                                        true, name);
+    GraphModule *found = moduleFromName(name);
+    AbstractGraphItem *remembered = m_currentItem;
+    if (found && (!m_currentModule || m_currentModule->name() != name)) {
+        m_currentModule = found;
+        emit currentModuleChanged(found->name());
+    } else {
+        // Choosing the active tool again switches tools off.
+        m_currentModule = nullptr;
+        emit currentModuleChanged(QString());
+    }
+
+    Setting *settings = Setting::instance();
+    if (name != kMove) {
+        emit currentItemChange(m_currentItem);
+        uncheckAllItem();
+        m_lastModuleName = name;
+    } else if (m_currentItem) {
+        m_currentItem->setCheck(true);
+    }
+
+    if (name == QLatin1String("Text"))
+        setCursor(Qt::IBeamCursor);
+    else
+        setCrossCursor();
+
+    if (name == kMove) {
+        settings->setValue(QStringLiteral("lastGraphTools"), name);
+        return;
+    }
+    QString widthKey = QStringLiteral("widthColorLine");
+    if (name == QLatin1String("Text"))
+        widthKey = QStringLiteral("widthTextLine");
+    else if (name == QLatin1String("Blur"))
+        widthKey = QStringLiteral("widthBlureLine");
+    else if (name == QLatin1String("Blackout"))
+        widthKey = QStringLiteral("widthBlackoutLine");
+    // The previous item was let go above, so this width does not reach it.
+    setCurrentLineWidth(settings->getValue(widthKey).toInt());
+    m_currentItem = remembered;
+    settings->setValue(QStringLiteral("lastGraphTools"), name);
+}
+
+void ZPainterArea::selectLastModule()
+{
+    if (!isModuleSelect(kMove))
+        setCurrentModule(kMove);
+    else
+        setCurrentModule(m_lastModuleName);
+}
+
+void ZPainterArea::takeSettingsFrom(AbstractGraphItem *item)
+{
+    setCurrentLineWidth(item->lineWidth());
+    if (item->color() != m_currentColor) {
+        m_currentColor = item->color();
+        emit currentColorChanged(m_currentColor);
+    }
+    if (item->colorX() != m_currentColorX) {
+        m_currentColorX = item->colorX();
+        emit currentColorXChanged(m_currentColorX);
+    }
+}
+
+void ZPainterArea::setCurrentItem(AbstractGraphItem *item)
+{
+    if (!item || item == m_currentItem)
+        return;
+    m_currentItem = item;
+    item->setFocus(true);
+    emit currentItemChange(item);
+    takeSettingsFrom(item);
+    setCurrentSubstrate(item->substrate());
+}
+
+void ZPainterArea::setCurrentItemColor(const QColor &color)
+{
+    if (m_currentItem)
+        m_currentItem->setColor(color);
+}
+
+void ZPainterArea::setCurrentItemColorX(int x)
+{
+    if (m_currentItem)
+        m_currentItem->setColorX(x);
+}
+
+void ZPainterArea::setCurrentItemWidth(int width)
+{
+    if (m_currentItem)
+        m_currentItem->setLineWidth(width);
+}
+
+void ZPainterArea::setCurrentItemSubstrate(bool substrate)
+{
+    if (m_currentItem)
+        m_currentItem->setSubstrate(substrate);
+}
+
+void ZPainterArea::updateBlurItem()
+{
+    // Blur items re-render what lies under them; they arrive with their own tool.
+    const QList<QQuickItem *> children = childItems();
+    for (QQuickItem *child : children)
+        if (auto *item = qobject_cast<AbstractGraphItem *>(child))
+            if (item->name() == QLatin1String("Blur"))
+                item->update();
+}
+
+void ZPainterArea::checkBackgroundArea(const QString &) {}
+
+void ZPainterArea::currentFromStack()
+{
+    const int below = m_undoStack->index() - 1;
+    if (m_undoStack->count() > 0 && below >= 0) {
+        if (auto *command =
+                dynamic_cast<const AbstractHistoryCommand *>(m_undoStack->command(below)))
+            setCurrentItem(command->item());
+    }
+}
+
+void ZPainterArea::checkUndo()
+{
+    if (m_undoStack->canUndo()) {
+        m_undoStack->undo();
+        currentFromStack();
+    }
+    if (m_currentItem)
+        takeSettingsFrom(m_currentItem);
+    emit updateBlackoutArea();
+}
+
+void ZPainterArea::checkRedo()
+{
+    if (m_undoStack->canRedo())
+        m_undoStack->redo();
+    currentFromStack();
+    if (m_currentItem)
+        takeSettingsFrom(m_currentItem);
+    emit updateBlackoutArea();
+}
+
+void ZPainterArea::pushLineWidthChange(int value, int oldVallue)
+{
+    Setting *settings = Setting::instance();
+    if (m_currentModule) {
+        const QString name = m_currentModule->name();
+        if (name == QLatin1String("Text"))
+            settings->setValue(QStringLiteral("widthTextLine"), value);
+        else if (name == QLatin1String("Blur"))
+            settings->setValue(QStringLiteral("widthBlureLine"), value);
+        else if (name == QLatin1String("Blackout"))
+            settings->setValue(QStringLiteral("widthBlackoutLine"), value);
+        else
+            settings->setValue(QStringLiteral("widthColorLine"), value);
+    }
+    Core::instance()->addAnalyticsEvent(AnalyticsEvent::CategorySize, AnalyticsEvent::ActionChange,
+                                        true, QString::number(value));
+    if (m_currentItem)
+        m_undoStack->push(new LineWidthChange(m_currentItem, value, oldVallue));
+}
+
+void ZPainterArea::pushColorChange(int xValue, int oldXValue)
+{
+    Core *core = Core::instance();
+    core->addAnalyticsEvent(AnalyticsEvent::CategoryColor, AnalyticsEvent::ActionChange, true,
+                            core->getColorFromX(xValue).name());
+    if (m_currentItem)
+        m_undoStack->push(new ColorChange(m_currentItem, xValue, oldXValue));
+}
+
+void ZPainterArea::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_currentModule)
+        return;
+    const QPoint point = event->localPos().toPoint();
+    // The topmost visible child under the press.
+    QQuickItem *hit = nullptr;
+    const QList<QQuickItem *> children = childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible() || !child->contains(child->mapFromItem(this, point)))
+            continue;
+        if (!hit || child->z() >= hit->z())
+            hit = child;
+    }
+    if (qobject_cast<AbstractGraphItem *>(hit) && isModuleSelect(kMove)) {
+        event->ignore();
+        return;
+    }
+    uncheckAllItem();
+    m_pressed = true;
+    m_currentModule->beginPaintItem(this, point);
+}
+
+void ZPainterArea::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_currentModule || !m_pressed)
+        return;
+    m_currentModule->paintItem(this, event->localPos().toPoint());
+    if (m_currentModule->name() == QLatin1String("Blackout"))
+        emit updateBlackoutArea();
+}
+
+void ZPainterArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_currentModule)
+        return;
+    if (m_pressed)
+        m_currentModule->endPaintItem(this, event->localPos().toPoint());
+    m_pressed = false;
+}
+
+void ZPainterArea::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    if (newGeometry.width() != oldGeometry.width()) {
+        m_rescale = !m_rescale;
+        if (m_rescale && oldGeometry.width() > 0) {
+            const qreal r = newGeometry.width() / oldGeometry.width();
+            const QList<AbstractGraphItem *> items = graphItems();
+            for (AbstractGraphItem *item : items) {
+                const QRectF g = item->geometry();
+                item->move(r * g.x(), r * g.y());
+                if (auto *rect = qobject_cast<RectItem *>(item))
+                    rect->setRect(
+                        QRectF(item->x(), item->y(), item->width() * r, item->height() * r));
+            }
+        }
+    } else {
+        m_rescale = false;
+    }
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
 }
 
 QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasing, bool)

@@ -1,27 +1,46 @@
 #pragma once
 
+#include "editor/abstractgraphitem.h"
+
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QQuickItem>
 #include <QRectF>
 
-// The transparent drawing surface laid over the captured image. It keeps a copy of the
-// background and renders background plus annotations into one flat image.
+#include <functional>
+
+class GraphModule;
+class QUndoStack;
+
+// The transparent drawing surface laid over the captured image. It owns the tools, routes
+// the mouse to the active one, keeps the drawing settings, the current item and the undo
+// history, and renders background plus annotations into one flat image.
 class ZPainterArea : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QRectF selectRect READ selectRect WRITE setSelectRect NOTIFY selectRectChanged)
     Q_PROPERTY(QString currentModule READ currentModuleName WRITE setCurrentModule NOTIFY
                    currentModuleChanged)
+    Q_PROPERTY(QImage background READ background WRITE setBackground NOTIFY backgroundChanged)
     Q_PROPERTY(
         QColor currentColor READ currentColor WRITE setCurrentColor NOTIFY currentColorChanged)
     Q_PROPERTY(
         int currentColorX READ currentColorX WRITE setCurrentColorX NOTIFY currentColorXChanged)
     Q_PROPERTY(int currentLineWidth READ currentLineWidth WRITE setCurrentLineWidth NOTIFY
                    currentLineWidthChanged)
+    Q_PROPERTY(bool currentSubstrate READ currentSubstrate WRITE setCurrentSubstrate NOTIFY
+                   currentSubstrateChanged)
+    Q_PROPERTY(AbstractGraphItem *currentItem READ currentItem NOTIFY currentItemChange)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChange)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY canRedoChange)
 
 public:
     explicit ZPainterArea(QQuickItem *parent = nullptr);
+
+    // The live keyboard state, replaceable so that tests can drive Shift and Control.
+    static Qt::KeyboardModifiers keyboardModifiers();
+    static void setModifierSource(std::function<Qt::KeyboardModifiers()> source);
 
     QImage background() const { return m_background; }
     void setBackground(const QImage &background);
@@ -29,41 +48,86 @@ public:
     QRectF selectRect() const { return m_selectRect; }
     void setSelectRect(const QRectF &rect);
 
-    QString currentModuleName() const { return m_currentModule; }
+    QString currentModuleName() const;
+    GraphModule *currentModule() const { return m_currentModule; }
+    QList<GraphModule *> modules() const { return m_modules; }
+    GraphModule *moduleFromName(const QString &name) const;
+    bool isModuleSelect(const QString &name) const;
+
     QColor currentColor() const { return m_currentColor; }
     void setCurrentColor(const QColor &color);
     int currentColorX() const { return m_currentColorX; }
     void setCurrentColorX(int x);
     int currentLineWidth() const { return m_currentLineWidth; }
     void setCurrentLineWidth(int width);
+    bool currentSubstrate() const { return m_currentSubstrate; }
+    void setCurrentSubstrate(bool substrate);
+    bool canUndo() const;
+    bool canRedo() const;
+    QUndoStack *undoStack() const { return m_undoStack; }
 
     // Background and every visible child below maxZ, cut to rect.
     QImage renderRect(const QRect &rect, double maxZ, bool antialiasing, bool);
 
-    // The annotation item that shows its handles, and the one the settings apply to.
-    QQuickItem *checkItem() const { return nullptr; }
-    QQuickItem *currentItem() const { return nullptr; }
-    void uncheckAllItem() {}
-    void selectLastModule() {}
+    int getLastZ() { return ++m_lastZ; }
+    // The first checked annotation item, or null.
+    AbstractGraphItem *checkItem() const;
+    AbstractGraphItem *currentItem() const { return m_currentItem; }
+    void uncheckAllItem();
+    void selectLastModule();
+    void setCrossCursor();
 
-    Q_INVOKABLE void checkUndo() {}
-    Q_INVOKABLE void checkRedo() {}
+    Q_INVOKABLE void checkUndo();
+    Q_INVOKABLE void checkRedo();
+    Q_INVOKABLE void pushLineWidthChange(int value, int oldVallue);
+    Q_INVOKABLE void pushColorChange(int xValue, int oldXValue);
 
 public slots:
     void setCurrentModule(const QString &name);
+    void setCurrentItem(AbstractGraphItem *item);
+    void setCurrentItemColor(const QColor &color);
+    void setCurrentItemColorX(int x);
+    void setCurrentItemWidth(int width);
+    void setCurrentItemSubstrate(bool substrate);
+    void updateBlurItem();
+    void checkBackgroundArea(const QString &);
 
 signals:
     void selectRectChanged(QRectF rect);
     void currentModuleChanged(QString name);
+    void backgroundChanged(QImage image);
     void currentColorChanged(QColor color);
-    void currentColorXChanged(int x);
-    void currentLineWidthChanged(int width);
+    void currentColorXChanged(int value);
+    void currentLineWidthChanged(int value);
+    void currentSubstrateChanged(bool value);
+    void currentItemChange(AbstractGraphItem *item);
+    void canUndoChange(bool arg);
+    void canRedoChange(bool arg);
+    void updateBlackoutArea();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    void takeSettingsFrom(AbstractGraphItem *item);
+    void currentFromStack();
+    QList<AbstractGraphItem *> graphItems() const;
+
+    QList<GraphModule *> m_modules;
+    GraphModule *m_currentModule = nullptr;
+    QString m_lastModuleName;
+    bool m_pressed = false;
+    int m_lastZ = 100;
+    AbstractGraphItem *m_currentItem = nullptr;
     QImage m_background;
     QRectF m_selectRect;
-    QString m_currentModule;
     QColor m_currentColor;
     int m_currentColorX = 0;
     int m_currentLineWidth = 2;
+    bool m_currentSubstrate = false;
+    QUndoStack *m_undoStack = nullptr;
+    bool m_rescale = false;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "editor/graphmodule.h"
+
+// The blackout tool; its items are not drawn yet.
+class BlackoutModule : public GraphModule
+{
+    Q_OBJECT
+
+public:
+    explicit BlackoutModule(QObject *parent = nullptr);
+
+    void beginPaintItem(ZPainterArea *area, QPoint point) override;
+    void paintItem(ZPainterArea *area, QPoint point) override;
+    void endPaintItem(ZPainterArea *area, QPoint point) override;
+};

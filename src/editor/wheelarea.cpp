@@ -1,0 +1,3 @@
+#include "editor/wheelarea.h"
+
+WheelArea::WheelArea(QQuickItem *parent) : QQuickItem(parent) {}

@@ -1,0 +1,168 @@
+#include "account/autorization.h"
+#include "app/core.h"
+#include "settings/setting.h"
+#include "windows/autorizationwidget.h"
+
+#include "serverprocess.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestAutorizationWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void invalidEmailShowsItsError();
+    void returnSubmitsTheEmailAndRegistrationFollows();
+    void backClearsThePasswords();
+    void connectionFailureOffersTheProxyForm();
+
+private:
+    template <typename T> T *part(const char *name) const
+    {
+        T *widget = m_window->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no part %s", name);
+        return widget;
+    }
+    bool shown(const char *name) const { return part<QWidget>(name)->isVisibleTo(m_window); }
+    // Waits for the next step the account reports.
+    bool nextStep();
+
+    ServerProcess m_server;
+    Autorization *m_account = nullptr;
+    AutorizationWidget *m_window = nullptr;
+};
+
+void TestAutorizationWidget::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    Setting::instance()->setValue(QStringLiteral("ssl_ca_file"), m_server.caFile());
+    m_account = Core::instance()->account();
+}
+
+void TestAutorizationWidget::init()
+{
+    Core::instance()->setServerUrl(m_server.baseUrl());
+    m_account->exit();
+    m_window = new AutorizationWidget(m_account);
+    m_window->show();
+}
+
+void TestAutorizationWidget::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+bool TestAutorizationWidget::nextStep()
+{
+    QSignalSpy step(m_account, &Autorization::statusAutorizationChanged);
+    return step.wait(10000);
+}
+
+void TestAutorizationWidget::invalidEmailShowsItsError()
+{
+    QCOMPARE(m_window->size(), QSize(400, 290));
+    part<QLineEdit>("leEmail")->setText(QStringLiteral("not-an-address"));
+    part<QPushButton>("pbNext")->click();
+    QVERIFY(shown("lbEmailError"));
+    QCOMPARE(part<QLabel>("lbEmailError")->text(), Autorization::tr("E-mail is not valid"));
+    QVERIFY(!shown("lbProgressLoad"));
+    QVERIFY(!shown("passwordWidget"));
+}
+
+void TestAutorizationWidget::returnSubmitsTheEmailAndRegistrationFollows()
+{
+    QLineEdit *email = part<QLineEdit>("leEmail");
+    email->setText(QStringLiteral("eve@example.org"));
+    QSignalSpy step(m_account, &Autorization::statusAutorizationChanged);
+    QTest::keyClick(email, Qt::Key_Return);
+    QVERIFY(step.wait(10000));
+    QCOMPARE(m_account->statusAutorization(), Autorization::CheckRegistration);
+    QVERIFY(shown("passwordWidget"));
+    QVERIFY(shown("confirmWidget"));
+    QVERIFY(!shown("lbRecoveryPassword"));
+    QCOMPARE(m_window->height(), 400);
+    QCOMPARE(part<QPushButton>("pbNext")->text(), AutorizationWidget::tr("Registration"));
+
+    part<QLineEdit>("lePassword")->setText(QStringLiteral("pw-one"));
+    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("pw-two"));
+    part<QPushButton>("pbNext")->click();
+    QVERIFY(shown("lbConfirmError"));
+
+    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("pw-one"));
+    QSignalSpy finished(m_account, &Autorization::authFinished);
+    part<QPushButton>("pbNext")->click();
+    QVERIFY(finished.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(shown("startWidget"), 10000);
+    QVERIFY(!shown("regWidget"));
+    QCOMPARE(m_window->size(), QSize(636, 360));
+    QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>("lbHelloText")->text().contains(m_account->name()),
+                             10000);
+}
+
+void TestAutorizationWidget::backClearsThePasswords()
+{
+    // An account exists from the previous case: the e-mail leads to the password step.
+    part<QLineEdit>("leEmail")->setText(QStringLiteral("eve@example.org"));
+    part<QPushButton>("pbNext")->click();
+    QVERIFY(nextStep());
+    QCOMPARE(m_account->statusAutorization(), Autorization::CheckPassword);
+    QVERIFY(shown("passwordWidget"));
+    QVERIFY(!shown("confirmWidget"));
+    QVERIFY(shown("pbBack"));
+
+    part<QLineEdit>("lePassword")->setText(QStringLiteral("typed"));
+    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("typed"));
+    part<QPushButton>("pbBack")->click();
+    QVERIFY(part<QLineEdit>("lePassword")->text().isEmpty());
+    QVERIFY(part<QLineEdit>("leConfirmPassword")->text().isEmpty());
+    QCOMPARE(m_account->statusAutorization(), Autorization::NoneAuth);
+    QVERIFY(!shown("passwordWidget"));
+    QCOMPARE(m_window->size(), QSize(400, 290));
+}
+
+void TestAutorizationWidget::connectionFailureOffersTheProxyForm()
+{
+    // Nothing listens on a port we just gave back.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    Core::instance()->setServerUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port)));
+    part<QLineEdit>("leEmail")->setText(QStringLiteral("frank@example.org"));
+    QSignalSpy errors(m_account, &Autorization::authError);
+    part<QPushButton>("pbNext")->click();
+    QVERIFY(errors.wait(10000));
+    QVERIFY(shown("wProxySetting"));
+    QVERIFY(!shown("wLogin"));
+    QCOMPARE(part<QLabel>("lbTitle")->text(), AutorizationWidget::tr("Proxy settings"));
+
+    part<QLineEdit>("leProxyHost")->setText(QStringLiteral("proxy.test"));
+    part<QLineEdit>("leProxyPort")->setText(QStringLiteral("3128"));
+    part<QLineEdit>("leProxyLogin")->setText(QStringLiteral("me"));
+    part<QLineEdit>("leProxyPassword")->setText(QStringLiteral("pw"));
+    part<QPushButton>("pbNext")->click();
+    Setting *settings = Setting::instance();
+    QCOMPARE(settings->getValue("proxy_host").toString(), QStringLiteral("proxy.test"));
+    QCOMPARE(settings->getValue("proxy_port").toString(), QStringLiteral("3128"));
+    QCOMPARE(settings->getValue("proxy_user").toString(), QStringLiteral("me"));
+    QCOMPARE(part<QLabel>("lbTitle")->text(), AutorizationWidget::tr("Enter to zelto"));
+    QVERIFY(shown("wLogin"));
+    QVERIFY(!shown("wProxySetting"));
+    QCOMPARE(m_account->statusAutorization(), Autorization::NoneAuth);
+}
+
+QTEST_MAIN(TestAutorizationWidget)
+#include "tst_autorizationwidget.moc"

@@ -1,0 +1,931 @@
+#include "app/core.h"
+#include "app/startup.h"
+#include "capture/surfaceselector.h"
+#include "capture/surfacewidget.h"
+#include "editor/counteritem.h"
+#include "editor/countermodule.h"
+#include "editor/cursorshapearea.h"
+#include "editor/ellipseitem.h"
+#include "editor/rectitem.h"
+#include "editor/zpainterarea.h"
+#include "settings/setting.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include "support/scriptedchooser.h"
+
+namespace {
+
+const QRectF kSelection(50, 50, 900, 600);
+const QColor kBackground(40, 90, 140);
+
+QImage plainBackground()
+{
+    QImage image(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    image.fill(kBackground);
+    return image;
+}
+
+} // namespace
+
+// Real items in the capture window's scene, driven by mouse and key events through the window.
+class TestPainterArea : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void paletteLookup_data();
+    void paletteLookup();
+    void toolTableAndToggling();
+    void rectGesture_data();
+    void rectGesture();
+    void spaceMovesHalfDrawnShape();
+    void noToolDrawsNothing();
+    void pressOnItemWithDrawingToolStartsNewShape();
+    void counterNumbering();
+    void counterBulletMoveUndone();
+    void counterBulletCorner_data();
+    void counterBulletCorner();
+    void drawUndoRedo();
+    void branchDiscardsHiddenItems();
+    void nudgesAreSeparateSteps_data();
+    void nudgesAreSeparateSteps();
+    void colorChangeUndone();
+    void widthChangeUndone();
+    void deleteAndUndo();
+    void checkingRaisesZ();
+    void handles_data();
+    void handles();
+    void handleHitBoxBorders_data();
+    void handleHitBoxBorders();
+    void moveWithBodyAndUndo();
+    void toolKeysPickTools();
+    void spaceFlipsToolAndEscapeUnchecks();
+    void renderWithoutHandles();
+    void renderLeavesOutFromMaxZ();
+    void lightCounterHasDarkNumber();
+    void toolChangeLetsItemGo();
+    void widthWithoutTool();
+    void undoWithNothingRereadsItem();
+    void annotatedCaptureSaved();
+    void cursorShapeArea();
+    void rescaleOnResize_data();
+    void rescaleOnResize();
+
+private:
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers during = Qt::NoModifier,
+              Qt::KeyboardModifiers atRelease = Qt::NoModifier);
+    void click(QPoint at);
+    RectItem *drawRect(const QString &tool, QPoint from, QPoint to);
+    QPoint toWindow(const QQuickItem *item, QPointF local) const;
+
+    Core *m_core = nullptr;
+    Setting *m_settings = nullptr;
+    QPointer<SurfaceWidget> m_surface;
+    ZPainterArea *m_area = nullptr;
+    Qt::KeyboardModifiers m_modifiers;
+};
+
+void TestPainterArea::initTestCase()
+{
+    initZeltoResources();
+    m_settings = Setting::instance();
+    m_core = Core::instance();
+    m_core->setFileChooser(std::make_unique<ScriptedChooser>());
+    ZPainterArea::setModifierSource([this] { return m_modifiers; });
+}
+
+void TestPainterArea::init()
+{
+    m_modifiers = Qt::NoModifier;
+    m_settings->setValue(QStringLiteral("widthColorLine"), 2);
+    m_settings->setValue(QStringLiteral("colorColorLine"), 7);
+    m_surface = m_core->surfaceWidget();
+    m_surface->setModifierSource([this] { return m_modifiers; });
+    m_surface->setBackgroundImage(plainBackground());
+    m_surface->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_surface));
+    m_surface->selector()->setRubberRect(kSelection);
+    m_area = m_surface->paintArea();
+    QVERIFY(m_area);
+    QCOMPARE(m_area->currentColorX(), 7);
+    QCOMPARE(m_area->currentColor().name(), QStringLiteral("#ba0500"));
+}
+
+void TestPainterArea::cleanup()
+{
+    m_area = nullptr;
+    if (m_surface)
+        m_surface->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestPainterArea::drag(QPoint from, QPoint to, Qt::KeyboardModifiers during,
+                           Qt::KeyboardModifiers atRelease)
+{
+    QTest::mouseMove(m_surface, from);
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, from);
+    m_modifiers = during;
+    QTest::mouseMove(m_surface, (from + to) / 2);
+    // The keys change before the last step of the pointer.
+    m_modifiers = atRelease;
+    QTest::mouseMove(m_surface, to);
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, to);
+    m_modifiers = Qt::NoModifier;
+}
+
+void TestPainterArea::click(QPoint at)
+{
+    QTest::mouseMove(m_surface, at);
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, at);
+    // Keeps the next click at the same place from counting as a double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+}
+
+RectItem *TestPainterArea::drawRect(const QString &tool, QPoint from, QPoint to)
+{
+    if (m_area->currentModuleName() != tool)
+        m_area->setCurrentModule(tool);
+    drag(from, to);
+    return qobject_cast<RectItem *>(m_area->currentItem());
+}
+
+QPoint TestPainterArea::toWindow(const QQuickItem *item, QPointF local) const
+{
+    return item->mapToScene(local).toPoint();
+}
+
+void TestPainterArea::paletteLookup_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<QString>("colour");
+    for (int x = -2; x <= 1; ++x)
+        QTest::addRow("white at %d", x) << x << "#ffffff";
+    QTest::newRow("sweep start") << 2 << "#b80000";
+    QTest::newRow("stored default") << 7 << "#ba0500";
+    QTest::newRow("yellow") << 55 << "#b9ba00";
+    QTest::newRow("green") << 108 << "#01ba00";
+    QTest::newRow("cyan") << 162 << "#00bab9";
+    QTest::newRow("blue") << 216 << "#0001ba";
+    QTest::newRow("magenta") << 270 << "#b900ba";
+    QTest::newRow("sweep end") << 322 << "#b80001";
+    QTest::newRow("black 325") << 325 << "#000000";
+    QTest::newRow("black 326") << 326 << "#000000";
+}
+
+void TestPainterArea::paletteLookup()
+{
+    QFETCH(int, x);
+    QFETCH(QString, colour);
+    QCOMPARE(m_core->getColorFromX(x).name(), colour);
+    const QImage strip(QStringLiteral(":/component/image/component/color_line_big.png"));
+    QCOMPARE(strip.size(), QSize(340, 11));
+}
+
+void TestPainterArea::toolTableAndToggling()
+{
+    QStringList names;
+    for (GraphModule *module : m_area->modules())
+        names << module->name();
+    QCOMPARE(names, QStringList({"Move", "Pen", "Rect", "Ellipse", "Line", "Arrow", "Text", "Blur",
+                                 "Counter", "Marker", "Blackout", "Ponoram"}));
+    QSignalSpy changed(m_area, &ZPainterArea::currentModuleChanged);
+    m_area->setCurrentModule(QStringLiteral("Rect"));
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Rect"));
+    m_area->setCurrentModule(QStringLiteral("Rect"));
+    QCOMPARE(m_area->currentModuleName(), QString());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().first().toString(), QString());
+    QCOMPARE(m_settings->getValue(QStringLiteral("lastGraphTools")).toString(),
+             QStringLiteral("Rect"));
+    m_area->setCurrentModule(QStringLiteral("Ellipse"));
+    m_area->selectLastModule();
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Move"));
+    m_area->selectLastModule();
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Ellipse"));
+}
+
+void TestPainterArea::rectGesture_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("during");
+    QTest::addColumn<int>("atRelease");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<int>("steps");
+
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("rect down-right") << "Rect" << QPoint(100, 100) << QPoint(199, 149) << none
+                                     << none << QRectF(100, 100, 100, 50) << false << 1;
+    QTest::newRow("rect up-left is normalised")
+        << "Rect" << QPoint(199, 149) << QPoint(100, 100) << none << none
+        << QRectF(101, 101, 98, 48) << false << 1;
+    QTest::newRow("shift gives a square of the shorter side")
+        << "Rect" << QPoint(100, 100) << QPoint(199, 129) << shift << shift
+        << QRectF(100, 100, 30, 30) << false << 1;
+    QTest::newRow("shift square drawn up-left")
+        << "Rect" << QPoint(200, 200) << QPoint(150, 180) << shift << shift
+        << QRectF(181, 181, 19, 19) << false << 1;
+    QTest::newRow("control held to the end fills")
+        << "Rect" << QPoint(100, 100) << QPoint(199, 149) << ctrl << ctrl
+        << QRectF(100, 100, 100, 50) << true << 1;
+    QTest::newRow("control let go before release: outline")
+        << "Rect" << QPoint(100, 100) << QPoint(199, 149) << ctrl << none
+        << QRectF(100, 100, 100, 50) << false << 1;
+    QTest::newRow("control with shift: filled square")
+        << "Rect" << QPoint(100, 100) << QPoint(199, 129) << (ctrl | shift) << (ctrl | shift)
+        << QRectF(100, 100, 30, 30) << true << 1;
+    QTest::newRow("ellipse") << "Ellipse" << QPoint(300, 200) << QPoint(379, 239) << none << none
+                             << QRectF(300, 200, 80, 40) << false << 1;
+    QTest::newRow("ellipse shift circle")
+        << "Ellipse" << QPoint(300, 200) << QPoint(379, 239) << shift << shift
+        << QRectF(300, 200, 40, 40) << false << 1;
+    QTest::newRow("click records nothing")
+        << "Rect" << QPoint(120, 120) << QPoint(120, 120) << none << none << QRectF() << false << 0;
+}
+
+void TestPainterArea::rectGesture()
+{
+    QFETCH(QString, tool);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(int, during);
+    QFETCH(int, atRelease);
+    QFETCH(QRectF, rect);
+    QFETCH(bool, filled);
+    QFETCH(int, steps);
+
+    m_area->setCurrentModule(tool);
+    drag(from, to, Qt::KeyboardModifiers(during), Qt::KeyboardModifiers(atRelease));
+    QCOMPARE(m_area->undoStack()->count(), steps);
+    if (steps == 0) {
+        QVERIFY(m_area->moduleFromName(tool)->storedItems().isEmpty());
+        return;
+    }
+    auto *item = qobject_cast<RectItem *>(m_area->currentItem());
+    QVERIFY(item);
+    QCOMPARE(item->name(), tool);
+    QCOMPARE(bool(qobject_cast<EllipseItem *>(item)), tool == QLatin1String("Ellipse"));
+    QCOMPARE(item->rect(), rect);
+    QCOMPARE(item->fill(), filled);
+    QCOMPARE(item->color(), m_core->getColorFromX(7));
+    // The box keeps half the width plus 5 around the shape.
+    QCOMPARE(item->geometry(), rect.adjusted(-6, -6, 6, 6));
+    QCOMPARE(QRectF(item->position(), item->size()), rect.adjusted(-6, -6, 6, 6));
+
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyPress(m_surface, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!item->isVisible());
+    QCOMPARE(m_area->undoStack()->index(), 0);
+}
+
+void TestPainterArea::spaceMovesHalfDrawnShape()
+{
+    m_area->setCurrentModule(QStringLiteral("Rect"));
+    QTest::mouseMove(m_surface, QPoint(100, 100));
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(m_surface, QPoint(149, 129));
+    auto *item = qobject_cast<RectItem *>(m_area->childItems().last());
+    QVERIFY(item);
+    QCOMPARE(item->rect(), QRectF(100, 100, 50, 30));
+    QTest::keyPress(m_surface, Qt::Key_Space);
+    QTest::mouseMove(m_surface, QPoint(169, 139));
+    QCOMPARE(item->rect(), QRectF(120, 110, 50, 30));
+    QTest::keyRelease(m_surface, Qt::Key_Space);
+    QTest::mouseMove(m_surface, QPoint(199, 159));
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(199, 159));
+    QCOMPARE(item->rect(), QRectF(120, 110, 80, 50));
+}
+
+void TestPainterArea::noToolDrawsNothing()
+{
+    const int children = m_area->childItems().size();
+    drag(QPoint(300, 300), QPoint(400, 400));
+    QCOMPARE(m_area->childItems().size(), children);
+    QCOMPARE(m_area->undoStack()->count(), 0);
+}
+
+void TestPainterArea::pressOnItemWithDrawingToolStartsNewShape()
+{
+    RectItem *first = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(299, 299));
+    QVERIFY(first);
+    RectItem *second = drawRect(QStringLiteral("Rect"), QPoint(150, 150), QPoint(199, 199));
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(first->rect(), QRectF(100, 100, 200, 200));
+    QCOMPARE(second->rect(), QRectF(150, 150, 50, 50));
+}
+
+void TestPainterArea::counterNumbering()
+{
+    m_area->setCurrentModule(QStringLiteral("Counter"));
+    QList<CounterItem *> counters;
+    for (int i = 0; i < 3; ++i) {
+        click(QPoint(200 + 60 * i, 300));
+        counters << qobject_cast<CounterItem *>(m_area->currentItem());
+        QVERIFY(counters.last());
+        QCOMPARE(counters.last()->number(), i + 1);
+        QVERIFY(counters.last()->isBulletOnly());
+        // The bullet sits on the pointer.
+        const QPointF centre = counters.last()->mapToScene(counters.last()->bulletCentre());
+        QVERIFY2(qAbs(centre.x() - (200 + 60 * i)) <= 2 && qAbs(centre.y() - 300) <= 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y())));
+    }
+    m_area->checkUndo();
+    QVERIFY(!counters.last()->isVisible());
+    click(QPoint(200, 400));
+    auto *again = qobject_cast<CounterItem *>(m_area->currentItem());
+    QVERIFY(again && again != counters.last());
+    QCOMPARE(again->number(), 3);
+}
+
+void TestPainterArea::counterBulletMoveUndone()
+{
+    m_area->setCurrentModule(QStringLiteral("Counter"));
+    click(QPoint(300, 300));
+    auto *counter = qobject_cast<CounterItem *>(m_area->currentItem());
+    QVERIFY(counter);
+    const QPointF start = counter->position();
+    const QRectF rect = counter->rect();
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    drag(QPoint(300, 300), QPoint(340, 330));
+    QCOMPARE(counter->position(), start + QPointF(40, 30));
+    QCOMPARE(counter->rect(), rect.translated(40, 30));
+    QVERIFY(counter->isBulletOnly());
+    m_area->checkUndo();
+    QCOMPARE(counter->position(), start);
+    QCOMPARE(counter->rect(), rect);
+    QVERIFY(counter->isVisible());
+}
+
+void TestPainterArea::counterBulletCorner_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("up-left") << QPoint(300, 300) << QPoint(200, 250) << false << false;
+    QTest::newRow("up-right") << QPoint(200, 300) << QPoint(300, 250) << true << false;
+    QTest::newRow("down-right") << QPoint(200, 250) << QPoint(300, 300) << true << true;
+    QTest::newRow("down-left") << QPoint(300, 250) << QPoint(200, 300) << false << true;
+}
+
+void TestPainterArea::counterBulletCorner()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(bool, right);
+    QFETCH(bool, below);
+    m_area->setCurrentModule(QStringLiteral("Counter"));
+    drag(from, to);
+    auto *counter = qobject_cast<CounterItem *>(m_area->currentItem());
+    QVERIFY(counter);
+    QVERIFY(!counter->isBulletOnly());
+    QCOMPARE(counter->bulletRight(), right);
+    QCOMPARE(counter->bulletBelow(), below);
+    const QRectF rect = counter->rect();
+    const QPointF centre = counter->mapToScene(counter->bulletCentre());
+    // The bullet lies just outside the corner the drag ended on.
+    QVERIFY(right ? centre.x() > rect.right() : centre.x() < rect.left());
+    QVERIFY(below ? centre.y() > rect.bottom() : centre.y() < rect.top());
+    QVERIFY(qAbs(centre.x() - (right ? rect.right() : rect.left())) < 12);
+    QVERIFY(qAbs(centre.y() - (below ? rect.bottom() : rect.top())) < 12);
+}
+
+void TestPainterArea::drawUndoRedo()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    QSignalSpy canUndo(m_area, &ZPainterArea::canUndoChange);
+    m_area->checkUndo();
+    QVERIFY(!item->isVisible());
+    QVERIFY(!m_area->canUndo());
+    QVERIFY(m_area->canRedo());
+    m_area->setCurrentModule(QStringLiteral("Ellipse"));
+    m_area->checkRedo();
+    QVERIFY(item->isVisible());
+    QCOMPARE(m_area->currentItem(), item);
+    QCOMPARE(canUndo.count(), 2);
+}
+
+void TestPainterArea::branchDiscardsHiddenItems()
+{
+    RectItem *a = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    RectItem *b = drawRect(QStringLiteral("Rect"), QPoint(300, 100), QPoint(399, 199));
+    QVERIFY(a && b);
+    m_area->checkUndo();
+    QVERIFY(!b->isVisible());
+    RectItem *c = drawRect(QStringLiteral("Rect"), QPoint(500, 100), QPoint(599, 199));
+    QVERIFY(c);
+    QVERIFY(!m_area->canRedo());
+    m_area->checkRedo();
+    QVERIFY(!b->isVisible());
+    QVERIFY(a->isVisible() && c->isVisible());
+    m_area->checkUndo();
+    m_area->checkUndo();
+    QVERIFY(!a->isVisible() && !b->isVisible() && !c->isVisible());
+}
+
+void TestPainterArea::nudgesAreSeparateSteps_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPointF>("step");
+    QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier) << QPointF(1, 0);
+    QTest::newRow("shift right") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << QPointF(10, 0);
+    QTest::newRow("up") << int(Qt::Key_Up) << int(Qt::NoModifier) << QPointF(0, -1);
+    QTest::newRow("shift left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << QPointF(-10, 0);
+    QTest::newRow("down") << int(Qt::Key_Down) << int(Qt::NoModifier) << QPointF(0, 1);
+}
+
+void TestPainterArea::nudgesAreSeparateSteps()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QPointF, step);
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(200, 200), QPoint(299, 299));
+    QVERIFY(item);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(item->isCheck());
+    QTRY_VERIFY(item->hasActiveFocus());
+    const QPointF start = item->position();
+    const QRectF rect = item->rect();
+    m_modifiers = Qt::KeyboardModifiers(modifiers);
+    for (int i = 1; i <= 5; ++i) {
+        QTest::keyClick(m_surface, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(item->position(), start + step * i);
+    }
+    m_modifiers = Qt::NoModifier;
+    QCOMPARE(item->rect(), rect.translated(step * 5));
+    QCOMPARE(m_area->undoStack()->count(), 6);
+    for (int i = 4; i >= 0; --i) {
+        m_area->checkUndo();
+        QCOMPARE(item->position(), start + step * i);
+    }
+    QCOMPARE(item->rect(), rect);
+    QVERIFY(item->isVisible());
+}
+
+void TestPainterArea::colorChangeUndone()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    QCOMPARE(item->colorX(), 7);
+    // What the toolbar does at the end of a colour pick.
+    m_area->setCurrentColor(m_core->getColorFromX(216));
+    m_area->setCurrentColorX(216);
+    m_area->pushColorChange(216, 7);
+    QCOMPARE(item->color().name(), QStringLiteral("#0001ba"));
+    QCOMPARE(item->colorX(), 216);
+    m_area->checkUndo();
+    QCOMPARE(item->color().name(), QStringLiteral("#ba0500"));
+    QCOMPARE(item->colorX(), 7);
+    QVERIFY(item->isVisible());
+    QCOMPARE(m_area->currentColorX(), 7);
+    m_area->checkRedo();
+    QCOMPARE(item->colorX(), 216);
+}
+
+void TestPainterArea::widthChangeUndone()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    m_area->setCurrentLineWidth(8);
+    m_area->pushLineWidthChange(8, 2);
+    QCOMPARE(item->lineWidth(), 8);
+    QCOMPARE(item->geometry(), QRectF(100, 100, 100, 100).adjusted(-9, -9, 9, 9));
+    QCOMPARE(m_settings->getValue(QStringLiteral("widthColorLine")).toInt(), 8);
+    m_area->checkUndo();
+    QCOMPARE(item->lineWidth(), 2);
+    QCOMPARE(item->geometry(), QRectF(100, 100, 100, 100).adjusted(-6, -6, 6, 6));
+    QCOMPARE(m_area->currentLineWidth(), 2);
+}
+
+void TestPainterArea::deleteAndUndo()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QTRY_VERIFY(item->hasActiveFocus());
+    QTest::keyClick(m_surface, Qt::Key_Delete);
+    QVERIFY(!item->isVisible());
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyClick(m_surface, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(item->isVisible());
+    m_surface->setModifierSource([] { return Qt::ControlModifier | Qt::ShiftModifier; });
+    QTest::keyClick(m_surface, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!item->isVisible());
+}
+
+void TestPainterArea::checkingRaisesZ()
+{
+    RectItem *a = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(299, 299));
+    RectItem *b = drawRect(QStringLiteral("Rect"), QPoint(150, 150), QPoint(349, 349));
+    QVERIFY(a && b);
+    QVERIFY(a->z() > 100 && b->z() > a->z());
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    click(QPoint(110, 110));
+    QVERIFY(a->isCheck());
+    QVERIFY(!b->isCheck());
+    QVERIFY(a->z() > b->z());
+    QCOMPARE(m_area->checkItem(), a);
+    m_area->uncheckAllItem();
+    QVERIFY(!a->isCheck());
+}
+
+void TestPainterArea::handles_data()
+{
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QRectF>("after");
+    // Every drag goes 10 right and 20 down from the handle of (200, 200, 200, 100).
+    QTest::newRow("top-left") << 0 << false << int(Qt::SizeFDiagCursor)
+                              << QRectF(210, 220, 190, 80);
+    QTest::newRow("top") << 1 << false << int(Qt::SizeVerCursor) << QRectF(200, 220, 200, 80);
+    QTest::newRow("top-right") << 2 << false << int(Qt::SizeBDiagCursor)
+                               << QRectF(200, 220, 210, 80);
+    QTest::newRow("right") << 3 << false << int(Qt::SizeHorCursor) << QRectF(200, 200, 210, 100);
+    QTest::newRow("bottom-right") << 4 << false << int(Qt::SizeFDiagCursor)
+                                  << QRectF(200, 200, 210, 120);
+    QTest::newRow("bottom") << 5 << false << int(Qt::SizeVerCursor) << QRectF(200, 200, 200, 120);
+    QTest::newRow("left") << 6 << false << int(Qt::SizeHorCursor) << QRectF(210, 200, 190, 100);
+    QTest::newRow("bottom-left") << 7 << false << int(Qt::SizeBDiagCursor)
+                                 << QRectF(210, 200, 190, 120);
+    QTest::newRow("body") << 8 << false << int(Qt::SizeAllCursor) << QRectF(210, 220, 200, 100);
+    // Shift on a corner keeps the 2:1 shape; on an edge it changes nothing.
+    QTest::newRow("shift bottom-right")
+        << 4 << true << int(Qt::SizeFDiagCursor) << QRectF(200, 200, 210, 105);
+    QTest::newRow("shift top-right")
+        << 2 << true << int(Qt::SizeBDiagCursor) << QRectF(200, 195, 210, 105);
+    QTest::newRow("shift top-left")
+        << 0 << true << int(Qt::SizeFDiagCursor) << QRectF(210, 205, 190, 95);
+    QTest::newRow("shift bottom edge")
+        << 5 << true << int(Qt::SizeVerCursor) << QRectF(200, 200, 200, 120);
+}
+
+void TestPainterArea::handles()
+{
+    QFETCH(int, handle);
+    QFETCH(bool, shift);
+    QFETCH(int, cursor);
+    QFETCH(QRectF, after);
+    const QRectF before(200, 200, 200, 100);
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(200, 200), QPoint(399, 299));
+    QVERIFY(item);
+    QCOMPARE(item->rect(), before);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(item->isCheck());
+    QCOMPARE(item->keyPositions().size(), 9);
+    const QPointF key = item->keyPositions().at(handle);
+    const QPoint at = toWindow(item, key);
+    QTest::mouseMove(m_surface, at + QPoint(1, 0));
+    QTest::mouseMove(m_surface, at);
+    QCOMPARE(item->hoveredKey(), key);
+    QCOMPARE(int(item->cursor().shape()), cursor);
+
+    const Qt::KeyboardModifiers held = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    drag(at, at + QPoint(10, 20), held, held);
+    QCOMPARE(item->rect(), after);
+    QCOMPARE(item->geometry(), after.adjusted(-6, -6, 6, 6));
+    QCOMPARE(m_area->undoStack()->count(), 2);
+    m_area->checkUndo();
+    QCOMPARE(item->rect(), before);
+    QCOMPARE(item->geometry(), before.adjusted(-6, -6, 6, 6));
+    m_area->checkRedo();
+    QCOMPARE(item->rect(), after);
+}
+
+void TestPainterArea::handleHitBoxBorders_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<bool>("hit");
+    QTest::newRow("centre") << QPoint(0, 0) << true;
+    QTest::newRow("3 up-left, inside") << QPoint(-3, -3) << true;
+    QTest::newRow("2 down-right, inside") << QPoint(2, 2) << true;
+    QTest::newRow("3 right, outside") << QPoint(3, 0) << false;
+    QTest::newRow("4 left, outside") << QPoint(-4, 0) << false;
+    QTest::newRow("3 down, outside") << QPoint(0, 3) << false;
+}
+
+void TestPainterArea::handleHitBoxBorders()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, hit);
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(200, 200), QPoint(399, 299));
+    QVERIFY(item);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    const QPointF key = item->keyPositions().at(4);
+    QTest::mouseMove(m_surface, toWindow(item, key) + QPoint(20, 20));
+    QTest::mouseMove(m_surface, toWindow(item, key) + offset);
+    QCOMPARE(item->hoveredKey(), hit ? key : QPointF());
+}
+
+void TestPainterArea::moveWithBodyAndUndo()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(200, 200), QPoint(399, 299));
+    QVERIFY(item);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    m_area->uncheckAllItem();
+    // A press away from every handle still drags the whole item with "Move".
+    drag(QPoint(250, 230), QPoint(300, 260));
+    QVERIFY(item->isCheck());
+    QCOMPARE(item->rect(), QRectF(250, 230, 200, 100));
+    m_area->checkUndo();
+    QCOMPARE(item->rect(), QRectF(200, 200, 200, 100));
+    QCOMPARE(item->position(), QPointF(194, 194));
+}
+
+void TestPainterArea::toolKeysPickTools()
+{
+    const struct
+    {
+        Qt::Key key;
+        const char *tool;
+    } keys[] = {
+        {Qt::Key_R, "Rect"}, {Qt::Key_E, "Ellipse"}, {Qt::Key_N, "Counter"}, {Qt::Key_M, "Move"}};
+    for (const auto &entry : keys) {
+        QTest::keyClick(m_surface, entry.key);
+        QCOMPARE(m_area->currentModuleName(), QString::fromLatin1(entry.tool));
+    }
+    QTest::keyClick(m_surface, Qt::Key_M);
+    QCOMPARE(m_area->currentModuleName(), QString());
+}
+
+void TestPainterArea::spaceFlipsToolAndEscapeUnchecks()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    QTest::keyClick(m_surface, Qt::Key_Space);
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Move"));
+    QVERIFY(item->isCheck());
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QVERIFY(!item->isCheck());
+    QVERIFY(!m_surface->visibleCloseWindow());
+    m_area->setCurrentItem(item);
+    QTest::keyClick(m_surface, Qt::Key_Space);
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Rect"));
+}
+
+void TestPainterArea::renderWithoutHandles()
+{
+    m_area->setCurrentColor(QColor(255, 0, 0));
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(200, 200), QPoint(399, 299));
+    QVERIFY(item);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(item->isCheck());
+    // Filled, so every pixel of the shape is the item colour.
+    item->setFill(true);
+    const QImage image =
+        m_surface->renderRubberRect().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), kSelection.size().toSize());
+    QVERIFY(!item->isCheck());
+    const QPoint origin = kSelection.topLeft().toPoint();
+    const auto at = [&](int x, int y) { return QColor(image.pixel(QPoint(x, y) - origin)); };
+    // Shape from (200, 200) to (399, 299), drawn 2 wide on its outline.
+    QCOMPARE(at(300, 250), QColor(255, 0, 0));
+    QCOMPARE(at(201, 201), QColor(255, 0, 0));
+    QCOMPARE(at(398, 298), QColor(255, 0, 0));
+    QCOMPARE(at(196, 250), kBackground);
+    QCOMPARE(at(404, 250), kBackground);
+    QCOMPARE(at(300, 196), kBackground);
+    QCOMPARE(at(300, 304), kBackground);
+    // The body handle would sit at the centre in black and white; the centre is plain red.
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx)
+            QCOMPARE(at(300 + dx, 250 + dy), QColor(255, 0, 0));
+    // Undone items stay out of the picture.
+    m_area->checkUndo();
+    m_area->checkUndo();
+    const QImage undone = m_surface->renderRubberRect().toImage();
+    QCOMPARE(QColor(undone.pixel(QPoint(300, 250) - origin)), kBackground);
+}
+
+void TestPainterArea::renderLeavesOutFromMaxZ()
+{
+    m_area->setCurrentColor(QColor(255, 0, 0));
+    RectItem *low = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    // Let the first go, or the new colour would reach it as the current item.
+    m_area->uncheckAllItem();
+    m_area->setCurrentColor(QColor(0, 255, 0));
+    RectItem *high = drawRect(QStringLiteral("Rect"), QPoint(300, 100), QPoint(399, 199));
+    QVERIFY(low && high && low->z() < high->z());
+    m_area->uncheckAllItem();
+    const QRect all(0, 0, 500, 300);
+    const auto edge = [&](double maxZ, int x) {
+        return QColor(m_area->renderRect(all, maxZ, false, false).pixel(x, 100));
+    };
+    QCOMPARE(edge(50000, 150), QColor(255, 0, 0));
+    QCOMPARE(edge(50000, 350), QColor(0, 255, 0));
+    QCOMPARE(edge(high->z(), 150), QColor(255, 0, 0));
+    QCOMPARE(edge(high->z(), 350), kBackground);
+    QCOMPARE(edge(low->z(), 150), kBackground);
+}
+
+void TestPainterArea::lightCounterHasDarkNumber()
+{
+    m_area->setCurrentColorX(0);
+    m_area->setCurrentColor(m_core->getColorFromX(0));
+    m_area->setCurrentModule(QStringLiteral("Counter"));
+    click(QPoint(300, 300));
+    auto *counter = qobject_cast<CounterItem *>(m_area->currentItem());
+    QVERIFY(counter);
+    QCOMPARE(counter->color(), QColor(Qt::white));
+    m_area->uncheckAllItem();
+    const QPoint centre = counter->mapToScene(counter->bulletCentre()).toPoint();
+    const QImage bullet =
+        m_area->renderRect(QRect(centre - QPoint(8, 8), QSize(16, 16)), 50000, true, false);
+    int dark = 0;
+    for (int y = 0; y < bullet.height(); ++y)
+        for (int x = 0; x < bullet.width(); ++x)
+            dark += qGray(bullet.pixel(x, y)) < 60;
+    QVERIFY2(dark > 5, "the number is drawn dark on a white bullet");
+}
+
+void TestPainterArea::toolChangeLetsItemGo()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(item->isCheck());
+    m_settings->setValue(QStringLiteral("widthColorLine"), 6);
+    m_area->setCurrentModule(QStringLiteral("Ellipse"));
+    QVERIFY(!item->isCheck());
+    QCOMPARE(m_area->currentLineWidth(), 6);
+    QCOMPARE(item->lineWidth(), 2);
+    // "Move" shows the handles of the current item again.
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(item->isCheck());
+}
+
+void TestPainterArea::widthWithoutTool()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    m_area->setCurrentModule(QStringLiteral("Rect"));
+    QCOMPARE(m_area->currentModuleName(), QString());
+    m_area->setCurrentItem(item);
+    m_area->pushLineWidthChange(9, 2);
+    QCOMPARE(m_settings->getValue(QStringLiteral("widthColorLine")).toInt(), 2);
+    QCOMPARE(m_area->undoStack()->count(), 2);
+    QCOMPARE(item->lineWidth(), 9);
+}
+
+void TestPainterArea::undoWithNothingRereadsItem()
+{
+    RectItem *item = drawRect(QStringLiteral("Rect"), QPoint(100, 100), QPoint(199, 199));
+    QVERIFY(item);
+    m_area->checkUndo();
+    m_area->checkRedo();
+    QCOMPARE(m_area->currentItem(), item);
+    // Redo with nothing to redo still makes the last command's item current.
+    m_area->setCurrentModule(QStringLiteral("Ellipse"));
+    QVERIFY(!m_area->currentItem() || m_area->currentItem() == item);
+    m_area->checkRedo();
+    QCOMPARE(m_area->currentItem(), item);
+    item->setLineWidth(5);
+    m_area->checkRedo();
+    QCOMPARE(m_area->currentLineWidth(), 5);
+}
+
+// The whole path a user takes: tools from the keyboard, shapes drawn, moved, resized, undone
+// and redone, then Ctrl+S; the saved file holds the shapes and no handles.
+void TestPainterArea::annotatedCaptureSaved()
+{
+    QTemporaryDir dir;
+    // A folder named here keeps the scene and the saved file, to be looked at by eye.
+    const QString keep = qEnvironmentVariable("ZELTO_KEEP_SHOTS");
+    auto chooser = std::make_unique<ScriptedChooser>();
+    chooser->answer = dir.filePath(QStringLiteral("annotated"));
+    m_core->setFileChooser(std::move(chooser));
+    m_settings->setValue(QStringLiteral("qualityImage"), 2);
+    m_settings->setValue(QStringLiteral("useSaveScreen"), 0);
+
+    QTest::keyClick(m_surface, Qt::Key_R);
+    drag(QPoint(100, 100), QPoint(299, 199));
+    auto *rect = qobject_cast<RectItem *>(m_area->currentItem());
+    QTest::keyClick(m_surface, Qt::Key_E);
+    drag(QPoint(400, 100), QPoint(599, 249));
+    auto *ellipse = qobject_cast<RectItem *>(m_area->currentItem());
+    QTest::keyClick(m_surface, Qt::Key_N);
+    for (int i = 0; i < 3; ++i)
+        click(QPoint(150 + 50 * i, 400));
+    QVERIFY(rect && ellipse);
+
+    QTest::keyClick(m_surface, Qt::Key_M);
+    // Move the ellipse 100 down, then grow the rectangle by its bottom-right handle.
+    drag(QPoint(500, 175), QPoint(500, 275));
+    QCOMPARE(ellipse->rect(), QRectF(400, 200, 200, 150));
+    const QPoint corner = toWindow(rect, rect->keyPositions().at(4));
+    // The first click selects; handles of an unselected item move it as a whole.
+    click(corner);
+    QVERIFY(rect->isCheck());
+    drag(corner, corner + QPoint(50, 50));
+    QCOMPARE(rect->rect(), QRectF(100, 100, 250, 150));
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyClick(m_surface, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_surface, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ellipse->rect(), QRectF(400, 100, 200, 150));
+    QCOMPARE(rect->rect(), QRectF(100, 100, 200, 100));
+    m_surface->setModifierSource([] { return Qt::ControlModifier | Qt::ShiftModifier; });
+    QTest::keyClick(m_surface, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ellipse->rect(), QRectF(400, 200, 200, 150));
+    m_surface->setModifierSource([] { return Qt::NoModifier; });
+    QVERIFY(m_area->checkItem());
+
+    if (!keep.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(keep + QStringLiteral("/scene.png"));
+    }
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyPress(m_surface, Qt::Key_S, Qt::ControlModifier);
+    const QImage saved(dir.filePath(QStringLiteral("annotated.png")));
+    QCOMPARE(saved.size(), kSelection.size().toSize());
+    if (!keep.isEmpty())
+        saved.save(keep + QStringLiteral("/saved.png"));
+
+    const QPoint origin = kSelection.topLeft().toPoint();
+    const QColor red = m_core->getColorFromX(7);
+    const auto at = [&](int x, int y) { return QColor(saved.pixel(QPoint(x, y) - origin)); };
+    // Rectangle outline at its restored size, ellipse at its moved place.
+    QCOMPARE(at(200, 100), red);
+    QCOMPARE(at(100, 150), red);
+    QCOMPARE(at(200, 150), kBackground);
+    QCOMPARE(at(200, 250), kBackground);
+    QCOMPARE(at(400, 275), red);
+    QCOMPARE(at(500, 175), kBackground);
+    // Counters are filled bullets on the pointer; nothing of a handle is drawn.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(at(150 + 50 * i + 6, 400 + 6), red);
+}
+
+void TestPainterArea::cursorShapeArea()
+{
+    CursorShapeArea area;
+    QCOMPARE(area.cursorShape(), Qt::ArrowCursor);
+    QSignalSpy changed(&area, &CursorShapeArea::cursorShapeChanged);
+    area.setCursorShape(Qt::PointingHandCursor);
+    area.setCursorShape(Qt::PointingHandCursor);
+    QCOMPARE(area.cursorShape(), Qt::PointingHandCursor);
+    QCOMPARE(area.cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestPainterArea::rescaleOnResize_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<QRectF>("geometry");
+    const QRectF original(94, 94, 112, 62);
+    const QRectF doubled(188, 188, 224, 124);
+    QTest::newRow("width doubles") << QList<QSize>{{2000, 800}} << doubled;
+    QTest::newRow("height only") << QList<QSize>{{1000, 1600}} << original;
+    QTest::newRow("second width change in a row")
+        << QList<QSize>{{2000, 800}, {1000, 800}} << doubled;
+    QTest::newRow("height change in between")
+        << QList<QSize>{{2000, 800}, {2000, 600}, {1000, 600}} << original;
+}
+
+// The panorama editor zooms by resizing its painter area; the shapes follow.
+void TestPainterArea::rescaleOnResize()
+{
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(QRectF, geometry);
+    auto *area = new ZPainterArea(m_surface->contentItem());
+    // Width and height are set one after the other, as a zooming scene does.
+    area->setWidth(1000);
+    area->setHeight(800);
+    area->setCurrentLineWidth(2);
+    GraphModule *tool = area->moduleFromName(QStringLiteral("Rect"));
+    tool->beginPaintItem(area, QPoint(100, 100));
+    tool->paintItem(area, QPoint(199, 149));
+    tool->endPaintItem(area, QPoint(199, 149));
+    auto *item = qobject_cast<RectItem *>(tool->lastItem());
+    QVERIFY(item);
+    QCOMPARE(item->geometry(), QRectF(94, 94, 112, 62));
+    for (const QSize &size : sizes) {
+        area->setWidth(size.width());
+        area->setHeight(size.height());
+    }
+    QCOMPARE(item->geometry(), geometry);
+    QCOMPARE(QRectF(item->position(), item->size()), geometry);
+    delete area;
+}
+
+QTEST_MAIN(TestPainterArea)
+#include "tst_painterarea.moc"
