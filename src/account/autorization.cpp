@@ -292,16 +292,18 @@ void Autorization::openOdnoklasnikiUrl()
 void Autorization::checkCode(QTcpSocket *, const QString &code)
 {
     m_status = CheckToken;
-    QUrl url(QStringLiteral("https://") + Core::instance()->hostUrlAuth() +
-             QStringLiteral("/oauth2/token"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
-    query.addQueryItem(QStringLiteral("client_id"), clientId());
-    query.addQueryItem(QStringLiteral("code"), code);
-    query.addQueryItem(QStringLiteral("client_secret"), clientSecret());
-    query.addQueryItem(QStringLiteral("redirect_uri"),
-                       QStringLiteral("http://localhost:%1/").arg(m_listenerPort));
-    url.setQuery(query);
+    // Every value percent-encoded: QUrlQuery would leave "+" and "&" as they are.
+    const auto item = [](const char *name, const QString &value) {
+        return QLatin1String(name) + QLatin1Char('=') +
+               QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
+    const QStringList items = {
+        item("grant_type", QStringLiteral("authorization_code")), item("client_id", clientId()),
+        item("code", code), item("client_secret", clientSecret()),
+        item("redirect_uri", QStringLiteral("http://localhost:%1/").arg(m_listenerPort))};
+    const QUrl url(QStringLiteral("https://") + Core::instance()->hostUrlAuth() +
+                       QStringLiteral("/oauth2/token?") + items.join(QLatin1Char('&')),
+                   QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setRawHeader("User-agent", Core::userAgent().toUtf8());
     NetworkAccessManager::prepareRequest(request);

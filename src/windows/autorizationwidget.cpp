@@ -4,6 +4,7 @@
 #include "app/apppaths.h"
 #include "app/core.h"
 #include "app/tracecategories.h"
+#include "app/trayicon.h"
 #include "settings/setting.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,37 @@ QPixmap badge(const QString &text, const QColor &color)
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+    return pixmap;
+}
+
+// The welcome picture: a desktop panel with Zelto's tray icon singled out, drawn from the
+// icon the tray really shows.
+QPixmap panelPicture(const QIcon &icon)
+{
+    QPixmap pixmap(560, 120);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel(20, 20, 520, 44);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2d, 0x2f, 0x33));
+    painter.drawRoundedRect(panel, 6, 6);
+    painter.setBrush(QColor(0x5a, 0x5d, 0x63));
+    for (int i = 0; i < 4; ++i)
+        painter.drawRoundedRect(QRectF(panel.right() - 190 + i * 34, panel.top() + 12, 20, 20), 4,
+                                4);
+    const QRectF slot(panel.right() - 50, panel.top() + 6, 32, 32);
+    painter.setBrush(QColor(0x00, 0x9e, 0xd8));
+    painter.drawEllipse(slot.adjusted(-3, -3, 3, 3));
+    if (!icon.isNull())
+        icon.paint(&painter, slot.adjusted(4, 4, -4, -4).toRect());
+    // An arrow from below up to the icon.
+    QPen arrow(QColor(0x00, 0x9e, 0xd8), 3);
+    painter.setPen(arrow);
+    const QPointF tip(slot.center().x(), slot.bottom() + 10);
+    painter.drawLine(tip + QPointF(-60, 40), tip);
+    painter.drawLine(tip, tip + QPointF(-12, 3));
+    painter.drawLine(tip, tip + QPointF(-3, 12));
     return pixmap;
 }
 
@@ -115,6 +147,10 @@ void AutorizationWidget::init()
     lbStartImage->setAlignment(Qt::AlignCenter);
     lbStartImage->setWordWrap(true);
     startLayout->addWidget(lbStartImage, 1);
+    lbStartHint = new QLabel(startWidget);
+    lbStartHint->setAlignment(Qt::AlignCenter);
+    lbStartHint->setWordWrap(true);
+    startLayout->addWidget(lbStartHint);
     pbStartButton = new QPushButton(formText("Start use zelto"), startWidget);
     startLayout->addWidget(pbStartButton, 0, Qt::AlignRight);
     root->addWidget(startWidget);
@@ -352,7 +388,10 @@ void AutorizationWidget::authFinish()
     }
     startWidget->show();
     regWidget->hide();
-    lbStartImage->setText(tr("Zelto lives in the tray: click its icon to capture the screen."));
+    const TrayIcon *tray = Core::instance()->trayIcon();
+    lbStartImage->setPixmap(panelPicture(tray ? tray->icon()->icon() : QIcon()));
+    lbStartImage->setToolTip(tr("Zelto lives in the tray: click its icon to capture the screen."));
+    lbStartHint->setText(tr("Zelto lives in the tray: click its icon to capture the screen."));
     userNameChanges(m_account->name());
     QCoreApplication::processEvents();
 }

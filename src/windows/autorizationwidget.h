@@ -46,6 +46,7 @@ private:
 
     QWidget *startWidget = nullptr;
     QLabel *lbStartImage = nullptr;
+    QLabel *lbStartHint = nullptr;
     QLabel *lbHelloText = nullptr;
     QLabel *lbAvatar = nullptr;
     QPushButton *pbStartButton = nullptr;

@@ -71,6 +71,7 @@ private slots:
     void feedbackCarriesTheLogWithoutSecrets();
     void repliesAreReadByTheirRequest();
     void browserLogin();
+    void failedCodeExchangeKeepsSecretsOut();
     void untrustedCertificateFails();
     void stalledServerTimesOut();
 
@@ -425,6 +426,35 @@ void TestAutorization::browserLogin()
                               QStringLiteral("ann@example.org"), 10000);
     QVERIFY(!auth.isEmpty());
     QCOMPARE(auth.last().at(0).toBool(), true);
+}
+
+void TestAutorization::failedCodeExchangeKeepsSecretsOut()
+{
+    m_account->exit();
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    m_account->openTwitterUrl();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(browser.urls.size(), 1);
+
+    // A code the service never issued, with the right state: the exchange fails.
+    const QString code = QStringLiteral("forged+c0de&x=1");
+    QNetworkAccessManager network;
+    QUrl listener(QStringLiteral("http://127.0.0.1:%1/").arg(m_account->listenerPort()));
+    listener.setQuery(QStringLiteral("code=") + QUrl::toPercentEncoding(code) +
+                          QStringLiteral("&state=") + m_account->loginState(),
+                      QUrl::StrictMode);
+    QSignalSpy errors(m_account, &Autorization::authError);
+    QNetworkReply *answer = network.get(QNetworkRequest(listener));
+    QVERIFY(errors.wait(10000));
+    delete answer;
+    QCOMPARE(errors.last().at(0).toString(), QStringLiteral("internet"));
+    QVERIFY(!m_account->isAuth());
+
+    const QByteArray log = fileText(appErrorLogPath);
+    QVERIFY(log.contains("/oauth2/token"));
+    QVERIFY(!log.contains("forged"));
+    QVERIFY(!log.contains(Autorization::clientSecret().toUtf8()));
 }
 
 void TestAutorization::untrustedCertificateFails()

@@ -4,7 +4,12 @@
 #include "windows/autorizationwidget.h"
 
 #include "serverprocess.h"
+#include "support/httpsserver.h"
 
+#include "app/apppaths.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +29,8 @@ private slots:
     void returnSubmitsTheEmailAndRegistrationFollows();
     void backClearsThePasswords();
     void connectionFailureOffersTheProxyForm();
+    void avatarIsDownloaded();
+    void avatarRedirectLoopEnds();
 
 private:
     template <typename T> T *part(const char *name) const
@@ -38,6 +45,8 @@ private:
     bool nextStep();
 
     ServerProcess m_server;
+    HttpsTestServer m_pictures;
+    QTemporaryDir m_dir;
     Autorization *m_account = nullptr;
     AutorizationWidget *m_window = nullptr;
 };
@@ -45,7 +54,32 @@ private:
 void TestAutorizationWidget::initTestCase()
 {
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    Setting::instance()->setValue(QStringLiteral("ssl_ca_file"), m_server.caFile());
+    QVERIFY2(m_pictures.start(), qPrintable(m_pictures.errorString()));
+    // One CA file trusted for both peers.
+    const QString both = m_dir.filePath(QStringLiteral("both.pem"));
+    QFile out(both);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    for (const QString &path : {m_server.caFile(), m_pictures.caFile()}) {
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        out.write(in.readAll() + '\n');
+    }
+    out.close();
+    Setting::instance()->setValue(QStringLiteral("ssl_ca_file"), both);
+
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    m_pictures.handle("GET", "/avatar.png", [png](const httplib::Request &, httplib::Response &r) {
+        r.set_content(png.toStdString(), "image/png");
+    });
+    m_pictures.handle("GET", "/loop", [](const httplib::Request &, httplib::Response &r) {
+        r.status = 302;
+        r.set_header("Location", "/loop");
+    });
     m_account = Core::instance()->account();
 }
 
@@ -162,6 +196,31 @@ void TestAutorizationWidget::connectionFailureOffersTheProxyForm()
     QVERIFY(shown("wLogin"));
     QVERIFY(!shown("wProxySetting"));
     QCOMPARE(m_account->statusAutorization(), Autorization::NoneAuth);
+}
+
+void TestAutorizationWidget::avatarIsDownloaded()
+{
+    QFile::remove(appDataPath + QStringLiteral("avatar.jpg"));
+    Setting::instance()->setValue(QStringLiteral("useravatar"),
+                                  m_pictures.url(QStringLiteral("/avatar.png")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>("lbAvatar")->isHidden(), 10000);
+    QCOMPARE(part<QLabel>("lbAvatar")->pixmap(Qt::ReturnByValue).toImage().pixelColor(1, 1),
+             QColor(Qt::red));
+    QVERIFY(QFile::exists(appDataPath + QStringLiteral("avatar.jpg")));
+}
+
+void TestAutorizationWidget::avatarRedirectLoopEnds()
+{
+    m_pictures.clearRequests();
+    Setting::instance()->setValue(QStringLiteral("useravatar"),
+                                  m_pictures.url(QStringLiteral("/loop")).toString());
+    QVERIFY(m_pictures.waitForRequests(2));
+    QTest::qWait(1500);
+    const int count = m_pictures.requestCount();
+    QVERIFY2(count <= 10, qPrintable(QString::number(count)));
+    QTest::qWait(500);
+    QCOMPARE(m_pictures.requestCount(), count);
+    QVERIFY(part<QLabel>("lbAvatar")->isHidden());
 }
 
 QTEST_MAIN(TestAutorizationWidget)
