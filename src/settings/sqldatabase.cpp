@@ -51,7 +51,7 @@ bool SqlDatabase::connectToDatabase(const QString &path)
         loop.quit();
     });
     emit startConnect(path);
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     return ok;
 }
 
@@ -76,7 +76,10 @@ QVariant SqlDatabase::getData(const QString &name)
                 loop.quit();
             });
     emit getDataStarted(name, ticket);
-    loop.exec();
+    // Reads happen inside input handlers (a press that creates an item reads settings); input
+    // dispatched here would arrive before the handler returns, so a quick click's release
+    // would reach the scene before the press had its grabber. Input waits for the outer loop.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
 }
 

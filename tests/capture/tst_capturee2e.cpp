@@ -2,6 +2,8 @@
 #include "app/startup.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
+#include "editor/counteritem.h"
+#include "editor/zpainterarea.h"
 #include "settings/setting.h"
 
 #include <QClipboard>
@@ -71,6 +73,7 @@ private slots:
     void initTestCase();
     void copyAndSave_data();
     void copyAndSave();
+    void quickClicksPlaceCounters();
 
 private:
     Core *m_core = nullptr;
@@ -134,6 +137,51 @@ void TestCaptureEndToEnd::copyAndSave()
                               ? QGuiApplication::clipboard()->image()
                               : QImage(m_chooser->answer + QStringLiteral(".png"));
     QCOMPARE(mismatches(result, selection), 0);
+}
+
+void TestCaptureEndToEnd::quickClicksPlaceCounters()
+{
+    m_core->fragmentScreen();
+    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
+    QTest::qWait(300);
+
+    xdotool({"mousemove", "50", "50", "mousedown", "1"});
+    xdotool({"mousemove", "300", "200"});
+    xdotool({"mousemove", "500", "400", "mouseup", "1"});
+    QTRY_COMPARE(surface->selectRect(), QRect(50, 50, 450, 350));
+    xdotool({"key", "n"});
+    QTRY_COMPARE(surface->paintArea()->currentModuleName(), QStringLiteral("Counter"));
+
+    // A tap sends press and release together, so both are already queued when the press
+    // is handled.
+    const QList<QPoint> taps = {QPoint(150, 150), QPoint(250, 200)};
+    for (const QPoint &tap : taps) {
+        xdotool({"mousemove", QString::number(tap.x()), QString::number(tap.y())});
+        xdotool({"click", "1"});
+    }
+    QTest::qWait(200);
+
+    QList<CounterItem *> counters;
+    const QList<QQuickItem *> children = surface->paintArea()->childItems();
+    for (QQuickItem *child : children)
+        if (auto *counter = qobject_cast<CounterItem *>(child))
+            counters.append(counter);
+    QCOMPARE(counters.size(), taps.size());
+    for (int i = 0; i < counters.size(); ++i) {
+        CounterItem *counter = counters.at(i);
+        QCOMPARE(counter->number(), i + 1);
+        QVERIFY(counter->isBulletOnly());
+        const QPointF centre = counter->mapToItem(surface->paintArea(), counter->bulletCentre());
+        QVERIFY2(
+            qAbs(centre.x() - taps.at(i).x()) <= 2 && qAbs(centre.y() - taps.at(i).y()) <= 2,
+            qPrintable(
+                QStringLiteral("bullet %1 at %2,%3").arg(i + 1).arg(centre.x()).arg(centre.y())));
+    }
+
+    surface->close();
+    QTRY_VERIFY(surface.isNull());
 }
 
 QTEST_MAIN(TestCaptureEndToEnd)
