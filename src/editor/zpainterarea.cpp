@@ -25,7 +25,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QQuickPaintedItem>
-#include <QScreen>
 #include <QUndoStack>
 
 namespace {
@@ -62,15 +61,8 @@ ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)
     }
     setObjectName(QStringLiteral("ZPainterArea"));
 
-    // Provisional: the window hands over its own grab at once.
-    if (QScreen *primary = QGuiApplication::primaryScreen()) {
-        QRect desktop;
-        for (QScreen *screen : QGuiApplication::screens())
-            desktop = desktop.united(screen->geometry());
-        m_background =
-            primary->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height())
-                .toImage();
-    }
+    // No provisional grab: the owning window hands over its own grab at once, and a second
+    // screen-sized image would only cost time and memory.
 
     connect(this, &ZPainterArea::currentColorChanged, this, &ZPainterArea::setCurrentItemColor);
     connect(this, &ZPainterArea::currentLineWidthChanged, this, &ZPainterArea::setCurrentItemWidth);
@@ -93,10 +85,12 @@ ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)
 
 void ZPainterArea::setBackground(const QImage &background)
 {
-    if (m_background == background)
+    // Compared by identity: a pixel-by-pixel comparison of two screens costs more than it saves.
+    if (m_background.cacheKey() == background.cacheKey())
         return;
     m_background = background;
-    emit backgroundChanged(background.copy());
+    // Shared, not copied: QImage detaches on write, so listeners cannot change ours.
+    emit backgroundChanged(background);
 }
 
 void ZPainterArea::setSelectRect(const QRectF &rect)

@@ -19,9 +19,13 @@ namespace {
 // The X server leaves the pad byte of 24-bit pixels undefined; QImage::Format_RGB32 wants 0xff.
 void setOpaque(QImage &image)
 {
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar *bits = image.bits();
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(bits + y * stride);
+        for (int x = 0; x < width; ++x)
             line[x] |= 0xff000000u;
     }
 }
