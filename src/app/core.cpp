@@ -53,14 +53,6 @@ QString serviceSetting(const char *name, const char *fallback)
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
-QRect desktopUnion()
-{
-    QRect area;
-    for (const QScreen *screen : QGuiApplication::screens())
-        area = area.united(screen->geometry());
-    return area;
-}
-
 } // namespace
 
 Core *Core::m_instance = nullptr;
@@ -278,7 +270,7 @@ void Core::screenUpload(int type, bool quick, const QPixmap &pxm)
 
     QPixmap image = pxm;
     if (image.isNull() && quick) {
-        const QRect area = desktopUnion();
+        const QRect area = desktopGeometry();
         image = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
                                                              area.height());
     } else if (image.isNull()) {

@@ -29,14 +29,6 @@ namespace {
 constexpr int kRepaintWaitMs = 200;
 constexpr double kMaxZ = 50000.0;
 
-QRect desktopUnion()
-{
-    QRect area;
-    for (const QScreen *screen : QGuiApplication::screens())
-        area = area.united(screen->geometry());
-    return area;
-}
-
 QRect primaryGeometry()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -68,7 +60,7 @@ SurfaceWidget::SurfaceWidget(QWindow *parent, Grab grab)
     m_imageProvider = new SurfaceImageProvider;
     engine()->addImageProvider(QStringLiteral("surface"), m_imageProvider);
     if (grab == GrabNow)
-        m_background = grabDesktopArea(desktopUnion());
+        m_background = grabDesktopArea(desktopGeometry());
     m_imageProvider->setImage(m_background);
 
     QQmlContext *context = rootContext();
@@ -88,7 +80,7 @@ SurfaceWidget::SurfaceWidget(QWindow *parent, Grab grab)
     setFormat(surfaceFormat);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setColor(Qt::transparent);
-    setGeometry(desktopUnion());
+    setGeometry(desktopGeometry());
     setSource(QUrl(QStringLiteral("qrc:/qml/qml/Window/SurfaceWindow.qml")));
     for (const QQmlError &error : errors())
         qCWarning(lcCapture) << error.toString();
@@ -105,14 +97,14 @@ SurfaceWidget::~SurfaceWidget() = default;
 
 void SurfaceWidget::grabBackground()
 {
-    setBackgroundImage(grabDesktopArea(desktopUnion()));
+    setBackgroundImage(grabDesktopArea(desktopGeometry()));
 }
 
 QPixmap SurfaceWidget::createBackground(int index) const
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     const QRect area =
-        index >= 0 && index < screens.size() ? screens.at(index)->geometry() : desktopUnion();
+        index >= 0 && index < screens.size() ? screens.at(index)->geometry() : desktopGeometry();
     QPixmap pixmap = QPixmap::fromImage(grabDesktopArea(area));
     pixmap.setDevicePixelRatio(qApp->devicePixelRatio());
     return pixmap;
@@ -299,7 +291,7 @@ void SurfaceWidget::setEnableMask(bool enable)
         setMask(QRegion(QRect(QPoint(0, 0), size())).xored(QRegion(selectRect())));
         update();
     } else {
-        setMask(QRegion(QRect(QPoint(0, 0), desktopUnion().size())));
+        setMask(QRegion(QRect(QPoint(0, 0), desktopGeometry().size())));
     }
 }
 

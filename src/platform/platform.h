@@ -15,6 +15,9 @@ class QWindow;
 // Starts Zelto with the session (an XDG autostart entry) or stops doing so.
 void macAutorun(bool enable);
 
+// The union of every display's geometry: the area one capture window covers.
+QRect desktopGeometry();
+
 // Brings Zelto's visible windows to the front and gives the topmost one the focus.
 void appFocus();
 void raiseApp();

@@ -9,20 +9,20 @@
 
 namespace {
 
-QRect desktopUnion()
-{
-    QRect area;
-    for (const QScreen *screen : QGuiApplication::screens())
-        area = area.united(screen->geometry());
-    return area;
-}
-
 // The X11 full-screen state covers one display only, so the window is sized by hand and kept
 // above the panels with the bypass hint.
 constexpr Qt::WindowFlags kCoverFlags =
     Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint | Qt::Tool;
 
 } // namespace
+
+QRect desktopGeometry()
+{
+    QRect area;
+    for (const QScreen *screen : QGuiApplication::screens())
+        area = area.united(screen->geometry());
+    return area;
+}
 
 void appFocus()
 {
@@ -45,7 +45,7 @@ void raiseApp()
 
 QRect showWindow(QWindow *window)
 {
-    const QRect area = desktopUnion();
+    const QRect area = desktopGeometry();
     window->setFlags(window->flags() | kCoverFlags);
     window->setGeometry(area);
     window->show();
@@ -56,7 +56,7 @@ QRect showWindow(QWindow *window)
 
 QRect showWindow(QWidget *widget)
 {
-    const QRect area = desktopUnion();
+    const QRect area = desktopGeometry();
     widget->setWindowFlags(widget->windowFlags() | kCoverFlags);
     widget->setGeometry(area);
     widget->show();
