@@ -18,6 +18,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "support/urlcatcher.h"
+
 namespace {
 
 const QString kPassword = QStringLiteral("s3cret-Passw0rd");
@@ -40,18 +42,6 @@ QByteArray folderText(const QString &folder)
 }
 
 } // namespace
-
-// Stands in for the browser: records the addresses Zelto opens.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestAutorization : public QObject
 {

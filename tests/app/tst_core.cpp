@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/urlcatcher.h"
+
 #include "support/scriptedchooser.h"
 
 namespace {
@@ -61,15 +63,6 @@ void closeErrorWindows()
 }
 
 } // namespace
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestCore : public QObject
 {

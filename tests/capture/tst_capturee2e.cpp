@@ -14,25 +14,18 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "support/pixelpattern.h"
 #include "support/scriptedchooser.h"
 
 // A whole capture through the X server, as a user makes it: a known picture on the screen, a
 // capture started the way the hotkey starts it, a drag with the real pointer and real keys.
 namespace {
 
-QRgb patternAt(int x, int y)
-{
-    return qRgb(x % 251, y % 241, (x * 7 + y * 13) % 256);
-}
-
 class PatternWindow : public QWidget
 {
 public:
-    explicit PatternWindow(const QRect &area) : m_image(area.size(), QImage::Format_RGB32)
+    explicit PatternWindow(const QRect &area) : m_image(patternImage(area))
     {
-        for (int y = 0; y < area.height(); ++y)
-            for (int x = 0; x < area.width(); ++x)
-                m_image.setPixel(x, y, patternAt(area.x() + x, area.y() + y));
         setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                        Qt::BypassWindowManagerHint);
         setGeometry(area);
@@ -44,18 +37,6 @@ protected:
 private:
     QImage m_image;
 };
-
-int mismatches(const QImage &image, const QRect &area)
-{
-    if (image.size() != area.size())
-        return -1;
-    int wrong = 0;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            wrong += (image.pixel(x, y) & 0xffffff) !=
-                     (patternAt(area.x() + x, area.y() + y) & 0xffffff);
-    return wrong;
-}
 
 void xdotool(const QStringList &arguments)
 {
@@ -136,7 +117,7 @@ void TestCaptureEndToEnd::copyAndSave()
     const QImage result = key == QLatin1String("c")
                               ? QGuiApplication::clipboard()->image()
                               : QImage(m_chooser->answer + QStringLiteral(".png"));
-    QCOMPARE(mismatches(result, selection), 0);
+    QCOMPARE(patternMismatches(result, selection), 0);
 }
 
 void TestCaptureEndToEnd::quickClicksPlaceCounters()

@@ -17,36 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/pixelpattern.h"
 #include "support/scriptedchooser.h"
-
-namespace {
-
-// Every pixel tells where it is, so a wrong offset or size shows at once.
-QRgb patternAt(int x, int y)
-{
-    return qRgb(x % 251, y % 241, (x / 251 + y / 241 * 7) % 256);
-}
-
-QImage pattern(const QRect &area)
-{
-    QImage image(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            image.setPixel(x, y, patternAt(area.x() + x, area.y() + y));
-    return image;
-}
-
-int mismatches(const QImage &image, const QRect &area)
-{
-    int wrong = 0;
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            wrong += (image.pixel(x, y) & 0xffffff) !=
-                     (patternAt(area.x() + x, area.y() + y) & 0xffffff);
-    return wrong;
-}
-
-} // namespace
 
 class TestSurfaceWidget : public QObject
 {
@@ -161,13 +133,13 @@ void TestSurfaceWidget::renderRubberRectMatchesBackground()
 {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     SurfaceWidget *surface =
-        openSurface(pattern(QRect(QPoint(0, 0), screen)), QRectF(33.5, 44.4, 120, 70.6));
+        openSurface(patternImage(QRect(QPoint(0, 0), screen)), QRectF(33.5, 44.4, 120, 70.6));
     QVERIFY(surface);
     const QRect pixels = surface->selectRect();
     QCOMPARE(pixels, QRect(34, 44, 120, 71));
     const QImage rendered = surface->renderRubberRect().toImage();
     QCOMPARE(rendered.size(), pixels.size());
-    QCOMPARE(mismatches(rendered, pixels), 0);
+    QCOMPARE(patternMismatches(rendered, pixels), 0);
 }
 
 void TestSurfaceWidget::escapeRules_data()
@@ -244,7 +216,7 @@ void TestSurfaceWidget::commandKeysReachController()
     const QRect selection(40, 50, 64, 32);
 
     // Ctrl+C: the selected pixels on the clipboard, and the window closes.
-    SurfaceWidget *surface = openSurface(pattern(QRect(QPoint(0, 0), screen)), selection);
+    SurfaceWidget *surface = openSurface(patternImage(QRect(QPoint(0, 0), screen)), selection);
     QVERIFY(surface);
     QSignalSpy closed(surface, &SurfaceWidget::closed);
     m_modifiers = Qt::ControlModifier;
@@ -252,28 +224,28 @@ void TestSurfaceWidget::commandKeysReachController()
     QTRY_COMPARE(closed.count(), 1);
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), selection.size());
-    QCOMPARE(mismatches(copied, selection), 0);
+    QCOMPARE(patternMismatches(copied, selection), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Ctrl+S: through the save dialog, into the chosen file.
-    surface = openSurface(pattern(QRect(QPoint(0, 0), screen)), selection);
+    surface = openSurface(patternImage(QRect(QPoint(0, 0), screen)), selection);
     QVERIFY(surface);
     m_chooser->answer = m_dir.filePath(QStringLiteral("saved"));
     QTest::keyPress(surface, Qt::Key_S, Qt::ControlModifier);
     const QImage saved(m_dir.filePath(QStringLiteral("saved.png")));
     QCOMPARE(saved.size(), selection.size());
-    QCOMPARE(mismatches(saved, selection), 0);
+    QCOMPARE(patternMismatches(saved, selection), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Ctrl+Return: accepted, written to the temporary folder for upload.
-    surface = openSurface(pattern(QRect(QPoint(0, 0), screen)), selection);
+    surface = openSurface(patternImage(QRect(QPoint(0, 0), screen)), selection);
     QVERIFY(surface);
     const QString before = m_core->lastCaptureFile();
     QTest::keyPress(surface, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(m_core->lastCaptureFile() != before);
     const QImage accepted(m_core->lastCaptureFile());
     QCOMPARE(accepted.size(), selection.size());
-    QCOMPARE(mismatches(accepted, selection), 0);
+    QCOMPARE(patternMismatches(accepted, selection), 0);
     QVERIFY(!m_surface);
 }
 
