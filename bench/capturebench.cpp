@@ -2,7 +2,7 @@
 // a full-screen selection. Prints one line per figure. Run it through bench/run.
 
 #include "app/core.h"
-#include "app/startup.h"
+#include "common/zeltoresources.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
 #include "settings/setting.h"

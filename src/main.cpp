@@ -3,7 +3,7 @@
 #include "app/quitonsignal.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "account/networkaccessmanager.h"
 
-#include "account/tlstrust.h"
-#include "app/apppaths.h"
+#include "common/tlstrust.h"
+#include "common/apppaths.h"
 #include "app/core.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QAuthenticator>

@@ -1,7 +1,7 @@
 #include "account/networkreadreply.h"
 
 #include "account/session.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QJsonArray>

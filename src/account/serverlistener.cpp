@@ -1,6 +1,6 @@
 #include "account/serverlistener.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 #include <QHostAddress>
 #include <QPointer>

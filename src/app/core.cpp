@@ -1,9 +1,9 @@
 #include "app/core.h"
 
-#include "app/apppaths.h"
-#include "app/filechooser.h"
+#include "common/apppaths.h"
+#include "common/filechooser.h"
 #include "app/screenshotfilter.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "app/trayicon.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfacewidget.h"

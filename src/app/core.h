@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/autorization.h"
-#include "app/filechooser.h"
+#include "common/filechooser.h"
 #include "statistics/analyticsevent.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "app/quitonsignal.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #include "app/screenshotfilter.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 bool isTemporaryScreenshot(const QString &path)
 {

@@ -1,7 +1,7 @@
 #include "app/singleapplication.h"
 
 #include "app/commandline.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,19 +1,11 @@
 #include "app/startup.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QDir>
 #include <QFontDatabase>
 #include <QLocale>
-
-void initZeltoResources()
-{
-    Q_INIT_RESOURCE(generated);
-    Q_INIT_RESOURCE(resources);
-    Q_INIT_RESOURCE(images);
-    Q_INIT_RESOURCE(qml);
-}
 
 void installFont()
 {

@@ -1,9 +1,8 @@
 #pragma once
 
-// Start-up helpers shared by main() and the tests.
+#include "common/zeltoresources.h"
 
-// Makes the resources compiled into the static core library available.
-void initZeltoResources();
+// Start-up helpers shared by main() and the tests.
 
 // Registers every font kept in ":/font/font/" with the application.
 void installFont();

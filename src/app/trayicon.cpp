@@ -1,7 +1,7 @@
 #include "app/trayicon.h"
 
 #include "app/core.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 

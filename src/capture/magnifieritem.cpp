@@ -1,6 +1,6 @@
 #include "capture/magnifieritem.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 #include <QColor>
 #include <QPainter>

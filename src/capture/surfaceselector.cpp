@@ -1,6 +1,6 @@
 #include "capture/surfaceselector.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 #include <QPainter>
 #include <QPixmap>

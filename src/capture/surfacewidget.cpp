@@ -1,8 +1,8 @@
 #include "capture/surfacewidget.h"
 
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 #include "app/core.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfaceimageprovider.h"
 #include "capture/surfaceselector.h"

@@ -1,6 +1,6 @@
 #include "hotkeys/globalshortcut.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "hotkeys/x11keyboard.h"
 
 #include <QAbstractNativeEventFilter>

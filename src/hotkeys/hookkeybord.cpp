@@ -1,7 +1,7 @@
 #include "hotkeys/hookkeybord.h"
 
 #include "app/core.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "hotkeys/globalshortcut.h"
 #include "hotkeys/x11keyboard.h"
 #include "settings/setting.h"

@@ -1,7 +1,7 @@
 #include "hotkeys/settingselectkeywidget.h"
 
 #include "app/core.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "hotkeys/hookkeybord.h"
 #include "settings/setting.h"
 #include "ui_selectsettingskeywidget.h"

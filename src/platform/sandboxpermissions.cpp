@@ -1,6 +1,6 @@
 #include "platform/sandboxpermissions.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "platform/platform.h"
 
 #include <QTimer>

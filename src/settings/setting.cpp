@@ -1,8 +1,8 @@
 #include "settings/setting.h"
 
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 #include "app/core.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "platform/platform.h"
 #include "settings/settingcipher.h"
 

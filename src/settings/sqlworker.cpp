@@ -1,6 +1,6 @@
 #include "settings/sqlworker.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 #include <QFile>
 #include <QFileInfo>

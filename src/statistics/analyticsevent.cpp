@@ -1,7 +1,7 @@
 #include "statistics/analyticsevent.h"
 
-#include "account/tlstrust.h"
-#include "app/tracecategories.h"
+#include "common/tlstrust.h"
+#include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QNetworkAccessManager>

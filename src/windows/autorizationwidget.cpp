@@ -1,9 +1,9 @@
 #include "windows/autorizationwidget.h"
 
-#include "account/tlstrust.h"
-#include "app/apppaths.h"
+#include "common/tlstrust.h"
+#include "common/apppaths.h"
 #include "app/core.h"
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 #include "app/trayicon.h"
 #include "settings/setting.h"
 

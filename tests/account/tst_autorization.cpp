@@ -1,7 +1,7 @@
 #include "account/autorization.h"
 #include "account/networkaccessmanager.h"
 #include "account/serverlistener.h"
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 #include "app/commandline.h"
 #include "app/core.h"
 #include "settings/setting.h"

@@ -2,7 +2,7 @@
 #include "account/networkerrortext.h"
 #include "account/networkreadreply.h"
 #include "account/session.h"
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 #include "settings/setting.h"
 
 #include <QFile>

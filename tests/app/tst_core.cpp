@@ -1,6 +1,6 @@
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 #include "app/core.h"
-#include "app/startup.h"
+#include "common/zeltoresources.h"
 #include "app/trayicon.h"
 #include "settings/setting.h"
 #include "windows/errorwidget.h"

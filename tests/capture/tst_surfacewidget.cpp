@@ -1,6 +1,6 @@
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 #include "app/core.h"
-#include "app/startup.h"
+#include "common/zeltoresources.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"

@@ -1,5 +1,5 @@
 #include "app/core.h"
-#include "app/startup.h"
+#include "common/zeltoresources.h"
 #include "hotkeys/globalshortcut.h"
 #include "hotkeys/hookkeybord.h"
 #include "hotkeys/keygrabber.h"

@@ -1,4 +1,4 @@
-#include "account/tlstrust.h"
+#include "common/tlstrust.h"
 #include "settings/setting.h"
 #include "statistics/analyticsevent.h"
 #include "support/httpsserver.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/filechooser.h"
+#include "common/filechooser.h"
 
 // Answers the controller's file dialogs the way a test wants, and remembers what was asked.
 class ScriptedChooser : public FileChooser

@@ -1,6 +1,6 @@
 #include "support/storedsetting.h"
 
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 #include "settings/setting.h"
 
 #include <QSqlDatabase>

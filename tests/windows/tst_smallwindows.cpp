@@ -1,5 +1,5 @@
-#include "app/apppaths.h"
-#include "app/startup.h"
+#include "common/apppaths.h"
+#include "common/zeltoresources.h"
 #include "settings/setting.h"
 #include "windows/basicwindow.h"
 #include "windows/errorwidget.h"

@@ -1,6 +1,6 @@
 #include "platform/platform.h"
 
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/filechooser.h"
+#include "common/filechooser.h"
 
 #include <QFileDialog>
 

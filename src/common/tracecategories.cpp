@@ -1,4 +1,4 @@
-#include "app/tracecategories.h"
+#include "common/tracecategories.h"
 
 Q_LOGGING_CATEGORY(lcApp, "zelto.app")
 Q_LOGGING_CATEGORY(lcSettings, "zelto.settings")

@@ -1,4 +1,4 @@
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 
 #include <QDir>
 

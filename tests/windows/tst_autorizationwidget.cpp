@@ -6,7 +6,7 @@
 #include "serverprocess.h"
 #include "support/httpsserver.h"
 
-#include "app/apppaths.h"
+#include "common/apppaths.h"
 
 #include <QBuffer>
 #include <QFile>

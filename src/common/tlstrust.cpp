@@ -1,7 +1,6 @@
-#include "account/tlstrust.h"
+#include "common/tlstrust.h"
 
-#include "app/tracecategories.h"
-#include "settings/setting.h"
+#include "common/tracecategories.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -17,14 +16,30 @@ const QList<QSslCertificate> &systemRoots()
     return roots;
 }
 
+QString &caFilePath()
+{
+    static QString path;
+    return path;
+}
+
 } // namespace
+
+void TlsTrust::setCaFile(const QString &path)
+{
+    caFilePath() = path;
+}
+
+QString TlsTrust::caFile()
+{
+    return caFilePath();
+}
 
 QSslConfiguration TlsTrust::sslConfiguration()
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
 
-    const QString caFile = Setting::instance()->getValue(QStringLiteral("ssl_ca_file")).toString();
+    const QString caFile = caFilePath();
     if (caFile.isEmpty())
         return config;
 

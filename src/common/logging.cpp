@@ -1,7 +1,7 @@
-#include "app/logging.h"
+#include "common/logging.h"
 
-#include "app/apppaths.h"
-#include "app/tracecategories.h"
+#include "common/apppaths.h"
+#include "common/tracecategories.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "app/core.h"
-#include "app/startup.h"
+#include "common/zeltoresources.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
 #include "editor/counteritem.h"
