@@ -2,9 +2,9 @@
 // a full-screen selection. Prints one line per figure. Run it through bench/run.
 
 #include "app/core.h"
-#include "common/zeltoresources.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
+#include "common/zeltoresources.h"
 #include "settings/setting.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "account/networkaccessmanager.h"
 
-#include "common/tlstrust.h"
-#include "common/apppaths.h"
 #include "app/core.h"
+#include "common/apppaths.h"
+#include "common/tlstrust.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
 

@@ -1,5 +1,6 @@
 #include "capture/surfaceselector.h"
 
+#include "common/crosscursor.h"
 #include "common/tracecategories.h"
 
 #include <QPainter>
@@ -29,14 +30,6 @@ bool insideWithEdges(const QRectF &normalized, const QPointF &point)
 {
     return point.x() >= normalized.left() && point.x() <= normalized.right() &&
            point.y() >= normalized.top() && point.y() <= normalized.bottom();
-}
-
-QCursor crossCursor()
-{
-    const QPixmap image(QStringLiteral(":/cursor/image/cursor/cross_cursor.png"));
-    if (image.isNull())
-        return QCursor(Qt::CrossCursor);
-    return QCursor(image, image.width() / 2, image.height() / 2);
 }
 
 } // namespace

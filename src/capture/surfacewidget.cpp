@@ -1,11 +1,12 @@
 #include "capture/surfacewidget.h"
 
-#include "common/apppaths.h"
 #include "app/core.h"
-#include "common/tracecategories.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfaceimageprovider.h"
 #include "capture/surfaceselector.h"
+#include "common/apppaths.h"
+#include "common/crosscursor.h"
+#include "common/tracecategories.h"
 #include "editor/zpainterarea.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
@@ -38,14 +39,6 @@ QRect primaryGeometry()
 bool showCloseConfirmation()
 {
     return Setting::instance()->getValue(QStringLiteral("showCloseSurfaceWindow")).toBool();
-}
-
-QCursor crossCursor()
-{
-    const QPixmap cursor(QStringLiteral(":/cursor/image/cursor/cross_cursor.png"));
-    if (cursor.isNull())
-        return QCursor(Qt::CrossCursor);
-    return QCursor(cursor, cursor.width() / 2, cursor.height() / 2);
 }
 
 } // namespace

@@ -1,24 +1,26 @@
 #include "editor/zpainterarea.h"
 
-#include "app/core.h"
-#include "editor/abstractgraphitem.h"
-#include "editor/abstracthistorycommand.h"
-#include "editor/arrowmodule.h"
-#include "editor/blackoutmodule.h"
-#include "editor/blurmodule.h"
-#include "editor/colorchange.h"
-#include "editor/countermodule.h"
-#include "editor/ellipsemodule.h"
-#include "editor/linemodule.h"
-#include "editor/linewidthchange.h"
-#include "editor/markermodule.h"
-#include "editor/movemodule.h"
-#include "editor/penmodule.h"
-#include "editor/ponorammodule.h"
-#include "editor/rectitem.h"
-#include "editor/rectmodule.h"
-#include "editor/textmodule.h"
+#include "common/crosscursor.h"
+#include "editor/colorpalette.h"
+#include "editor/commands/abstracthistorycommand.h"
+#include "editor/commands/colorchange.h"
+#include "editor/commands/linewidthchange.h"
+#include "editor/items/abstractgraphitem.h"
+#include "editor/items/rectitem.h"
+#include "editor/modules/arrowmodule.h"
+#include "editor/modules/blackoutmodule.h"
+#include "editor/modules/blurmodule.h"
+#include "editor/modules/countermodule.h"
+#include "editor/modules/ellipsemodule.h"
+#include "editor/modules/linemodule.h"
+#include "editor/modules/markermodule.h"
+#include "editor/modules/movemodule.h"
+#include "editor/modules/penmodule.h"
+#include "editor/modules/ponorammodule.h"
+#include "editor/modules/rectmodule.h"
+#include "editor/modules/textmodule.h"
 #include "settings/setting.h"
+#include "statistics/analyticsevent.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -191,14 +193,17 @@ void ZPainterArea::uncheckAllItem()
 
 void ZPainterArea::setCrossCursor()
 {
-    const QPixmap image(QStringLiteral(":/cursor/image/cursor/cross_cursor.png"));
-    setCursor(QCursor(image, image.width() / 2, image.height() / 2));
+    setCursor(crossCursor());
+}
+
+void ZPainterArea::reportUsage(int category, int action, const QString &value)
+{
+    emit usageEvent(category, action, value);
 }
 
 void ZPainterArea::setCurrentModule(const QString &name)
 {
-    Core::instance()->addAnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionClick,
-                                        true, name);
+    reportUsage(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionClick, name);
     GraphModule *found = moduleFromName(name);
     AbstractGraphItem *remembered = m_currentItem;
     if (found && (!m_currentModule || m_currentModule->name() != name)) {
@@ -219,22 +224,13 @@ void ZPainterArea::setCurrentModule(const QString &name)
         m_currentItem->setCheck(true);
     }
 
-    if (name == QLatin1String("Text"))
-        setCursor(Qt::IBeamCursor);
-    else
-        setCrossCursor();
+    setCursor(found ? found->cursor() : crossCursor());
 
     if (name == kMove) {
         settings->setValue(QStringLiteral("lastGraphTools"), name);
         return;
     }
-    QString widthKey = QStringLiteral("widthColorLine");
-    if (name == QLatin1String("Text"))
-        widthKey = QStringLiteral("widthTextLine");
-    else if (name == QLatin1String("Blur"))
-        widthKey = QStringLiteral("widthBlureLine");
-    else if (name == QLatin1String("Blackout"))
-        widthKey = QStringLiteral("widthBlackoutLine");
+    const QString widthKey = found ? found->widthSettingKey() : QStringLiteral("widthColorLine");
     // The previous item was let go above, so this width does not reach it.
     setCurrentLineWidth(settings->getValue(widthKey).toInt());
     m_currentItem = remembered;
@@ -342,29 +338,17 @@ void ZPainterArea::checkRedo()
 
 void ZPainterArea::pushLineWidthChange(int value, int oldVallue)
 {
-    Setting *settings = Setting::instance();
-    if (m_currentModule) {
-        const QString name = m_currentModule->name();
-        if (name == QLatin1String("Text"))
-            settings->setValue(QStringLiteral("widthTextLine"), value);
-        else if (name == QLatin1String("Blur"))
-            settings->setValue(QStringLiteral("widthBlureLine"), value);
-        else if (name == QLatin1String("Blackout"))
-            settings->setValue(QStringLiteral("widthBlackoutLine"), value);
-        else
-            settings->setValue(QStringLiteral("widthColorLine"), value);
-    }
-    Core::instance()->addAnalyticsEvent(AnalyticsEvent::CategorySize, AnalyticsEvent::ActionChange,
-                                        true, QString::number(value));
+    if (m_currentModule)
+        Setting::instance()->setValue(m_currentModule->widthSettingKey(), value);
+    reportUsage(AnalyticsEvent::CategorySize, AnalyticsEvent::ActionChange, QString::number(value));
     if (m_currentItem)
         m_undoStack->push(new LineWidthChange(m_currentItem, value, oldVallue));
 }
 
 void ZPainterArea::pushColorChange(int xValue, int oldXValue)
 {
-    Core *core = Core::instance();
-    core->addAnalyticsEvent(AnalyticsEvent::CategoryColor, AnalyticsEvent::ActionChange, true,
-                            core->getColorFromX(xValue).name());
+    reportUsage(AnalyticsEvent::CategoryColor, AnalyticsEvent::ActionChange,
+                ColorPalette::colorAt(xValue).name());
     if (m_currentItem)
         m_undoStack->push(new ColorChange(m_currentItem, xValue, oldXValue));
 }
@@ -397,7 +381,7 @@ void ZPainterArea::mouseMoveEvent(QMouseEvent *event)
     if (!m_currentModule || !m_pressed)
         return;
     m_currentModule->paintItem(this, event->localPos().toPoint());
-    if (m_currentModule->name() == QLatin1String("Blackout"))
+    if (m_currentModule->shapesVeil())
         emit updateBlackoutArea();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/abstractgraphitem.h"
+#include "editor/items/abstractgraphitem.h"
 
 #include <QColor>
 #include <QImage>
@@ -82,6 +82,9 @@ public:
     Q_INVOKABLE void pushLineWidthChange(int value, int oldVallue);
     Q_INVOKABLE void pushColorChange(int xValue, int oldXValue);
 
+    // Tools and the area report what the user does through usageEvent().
+    void reportUsage(int category, int action, const QString &value);
+
 public slots:
     void setCurrentModule(const QString &name);
     void setCurrentItem(AbstractGraphItem *item);
@@ -104,6 +107,8 @@ signals:
     void canUndoChange(bool arg);
     void canRedoChange(bool arg);
     void updateBlackoutArea();
+    // An AnalyticsEvent category and action with its label, always meant to be sent.
+    void usageEvent(int category, int action, const QString &value);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,7 +1,7 @@
 #include "settings/setting.h"
 
-#include "common/apppaths.h"
 #include "app/core.h"
+#include "common/apppaths.h"
 #include "common/tracecategories.h"
 #include "platform/platform.h"
 #include "settings/settingcipher.h"

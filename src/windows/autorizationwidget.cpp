@@ -1,10 +1,10 @@
 #include "windows/autorizationwidget.h"
 
-#include "common/tlstrust.h"
-#include "common/apppaths.h"
 #include "app/core.h"
-#include "common/tracecategories.h"
 #include "app/trayicon.h"
+#include "common/apppaths.h"
+#include "common/tlstrust.h"
+#include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QCoreApplication>

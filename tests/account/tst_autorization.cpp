@@ -1,9 +1,9 @@
 #include "account/autorization.h"
 #include "account/networkaccessmanager.h"
 #include "account/serverlistener.h"
-#include "common/apppaths.h"
 #include "app/commandline.h"
 #include "app/core.h"
+#include "common/apppaths.h"
 #include "settings/setting.h"
 
 #include "serverprocess.h"

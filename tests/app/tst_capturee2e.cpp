@@ -1,8 +1,8 @@
 #include "app/core.h"
-#include "common/zeltoresources.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
-#include "editor/counteritem.h"
+#include "common/zeltoresources.h"
+#include "editor/items/counteritem.h"
 #include "editor/zpainterarea.h"
 #include "settings/setting.h"
 

@@ -1,7 +1,7 @@
-#include "common/apppaths.h"
 #include "app/core.h"
-#include "common/zeltoresources.h"
 #include "app/trayicon.h"
+#include "common/apppaths.h"
+#include "common/zeltoresources.h"
 #include "settings/setting.h"
 #include "windows/errorwidget.h"
 

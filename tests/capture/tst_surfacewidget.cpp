@@ -1,9 +1,9 @@
-#include "common/apppaths.h"
 #include "app/core.h"
-#include "common/zeltoresources.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
+#include "common/apppaths.h"
+#include "common/zeltoresources.h"
 #include "editor/zpainterarea.h"
 #include "settings/setting.h"
 

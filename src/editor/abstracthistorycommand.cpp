@@ -1,6 +1,0 @@
-#include "editor/abstracthistorycommand.h"
-
-AbstractHistoryCommand::AbstractHistoryCommand(AbstractGraphItem *item, QUndoCommand *parent)
-    : QUndoCommand(parent), m_item(item)
-{
-}

@@ -1,9 +1,0 @@
-#include "editor/blackoutmodule.h"
-
-BlackoutModule::BlackoutModule(QObject *parent) : GraphModule(QStringLiteral("Blackout"), parent) {}
-
-void BlackoutModule::beginPaintItem(ZPainterArea *, QPoint) {}
-
-void BlackoutModule::paintItem(ZPainterArea *, QPoint) {}
-
-void BlackoutModule::endPaintItem(ZPainterArea *, QPoint) {}

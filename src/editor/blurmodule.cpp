@@ -1,9 +1,0 @@
-#include "editor/blurmodule.h"
-
-BlurModule::BlurModule(QObject *parent) : GraphModule(QStringLiteral("Blur"), parent) {}
-
-void BlurModule::beginPaintItem(ZPainterArea *, QPoint) {}
-
-void BlurModule::paintItem(ZPainterArea *, QPoint) {}
-
-void BlurModule::endPaintItem(ZPainterArea *, QPoint) {}

@@ -1,9 +1,0 @@
-#include "editor/linemodule.h"
-
-LineModule::LineModule(QObject *parent) : GraphModule(QStringLiteral("Line"), parent) {}
-
-void LineModule::beginPaintItem(ZPainterArea *, QPoint) {}
-
-void LineModule::paintItem(ZPainterArea *, QPoint) {}
-
-void LineModule::endPaintItem(ZPainterArea *, QPoint) {}

@@ -1,9 +1,0 @@
-#include "editor/markermodule.h"
-
-MarkerModule::MarkerModule(QObject *parent) : GraphModule(QStringLiteral("Marker"), parent) {}
-
-void MarkerModule::beginPaintItem(ZPainterArea *, QPoint) {}
-
-void MarkerModule::paintItem(ZPainterArea *, QPoint) {}
-
-void MarkerModule::endPaintItem(ZPainterArea *, QPoint) {}

@@ -1,0 +1,48 @@
+#include "editor/modules/rectmodule.h"
+
+#include "editor/items/rectitem.h"
+#include "editor/zpainterarea.h"
+
+RectModule::RectModule(QObject *parent) : RectModule(QStringLiteral("Rect"), parent) {}
+
+RectModule::RectModule(const QString &name, QObject *parent) : GraphModule(name, parent) {}
+
+RectItem *RectModule::newItem(ZPainterArea *area)
+{
+    return new RectItem(area);
+}
+
+QRectF RectModule::dragRect(QPoint point) const
+{
+    // The pixel under the pointer belongs to the shape.
+    return QRectF(m_startPoint.x(), m_startPoint.y(), point.x() - m_startPoint.x() + 1,
+                  point.y() - m_startPoint.y() + 1);
+}
+
+void RectModule::beginPaintItem(ZPainterArea *area, QPoint point)
+{
+    RectItem *item = newItem(area);
+    m_item = item;
+    createItem(item, area);
+    m_startPoint = point;
+}
+
+void RectModule::paintItem(ZPainterArea *, QPoint point)
+{
+    auto *item = qobject_cast<RectItem *>(m_item);
+    if (!item)
+        return;
+    item->resize(dragRect(point));
+    item->setFill(ZPainterArea::keyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+void RectModule::endPaintItem(ZPainterArea *area, QPoint point)
+{
+    auto *item = qobject_cast<RectItem *>(m_item);
+    if (!item || point == m_startPoint)
+        return;
+    item->resize(dragRect(point));
+    emit currentItemChange(item);
+    item->normalize();
+    addTostorage(item, area);
+}

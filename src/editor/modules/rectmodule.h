@@ -1,0 +1,23 @@
+#pragma once
+
+#include "editor/modules/graphmodule.h"
+
+class RectItem;
+
+// Draws rectangles: drag from corner to corner, Shift for a square, Control for a filled one.
+class RectModule : public GraphModule
+{
+    Q_OBJECT
+
+public:
+    explicit RectModule(QObject *parent = nullptr);
+
+    void beginPaintItem(ZPainterArea *area, QPoint point) override;
+    void paintItem(ZPainterArea *area, QPoint point) override;
+    void endPaintItem(ZPainterArea *area, QPoint point) override;
+
+protected:
+    RectModule(const QString &name, QObject *parent);
+    virtual RectItem *newItem(ZPainterArea *area);
+    QRectF dragRect(QPoint point) const;
+};

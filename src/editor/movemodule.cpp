@@ -1,9 +1,0 @@
-#include "editor/movemodule.h"
-
-MoveModule::MoveModule(QObject *parent) : GraphModule(QStringLiteral("Move"), parent) {}
-
-void MoveModule::beginPaintItem(ZPainterArea *, QPoint) {}
-
-void MoveModule::paintItem(ZPainterArea *, QPoint) {}
-
-void MoveModule::endPaintItem(ZPainterArea *, QPoint) {}

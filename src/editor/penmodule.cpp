@@ -1,9 +1,0 @@
-#include "editor/penmodule.h"
-
-PenModule::PenModule(QObject *parent) : GraphModule(QStringLiteral("Pen"), parent) {}
-
-void PenModule::beginPaintItem(ZPainterArea *, QPoint) {}
-
-void PenModule::paintItem(ZPainterArea *, QPoint) {}
-
-void PenModule::endPaintItem(ZPainterArea *, QPoint) {}
