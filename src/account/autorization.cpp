@@ -4,13 +4,12 @@
 #include "account/networkerrortext.h"
 #include "account/networkreadreply.h"
 #include "account/serverlistener.h"
-#include "app/core.h"
+#include "account/serviceendpoints.h"
 #include "common/apppaths.h"
 #include "common/logging.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
 #include "statistics/analyticsevent.h"
-#include "windows/messagedialog.h"
 
 #include <QAuthenticator>
 #include <QDesktopServices>
@@ -128,7 +127,8 @@ const char *methodName(QNetworkAccessManager::Operation operation)
 
 } // namespace
 
-Autorization::Autorization(QObject *parent) : QObject(parent)
+Autorization::Autorization(const ServiceEndpoints *endpoints, QObject *parent)
+    : QObject(parent), m_endpoints(endpoints)
 {
     qRegisterMetaType<Autorization::StatusAutorization>("Autorization::StatusAutorization");
     m_reader = new NetworkReadReply(this);
@@ -217,7 +217,7 @@ bool Autorization::checkInternetAccess()
     setStatusAutorization(CheckInternetAccess);
     m_probeText = randomText(32);
     QNetworkAccessManager probe;
-    QNetworkRequest request(QUrl(Core::instance()->pingUrl() + m_probeText));
+    QNetworkRequest request(QUrl(m_endpoints->pingUrl() + m_probeText));
     NetworkAccessManager::prepareRequest(request);
     QNetworkReply *reply = probe.get(request);
     QEventLoop loop;
@@ -241,17 +241,14 @@ void Autorization::openSocialLogin(const QString &network)
         return;
     }
     m_loginState = randomText(32);
-    m_listener->setRedirectHost(Core::instance()->hostUrlAuth());
+    m_listener->setRedirectHost(m_endpoints->hostUrlAuth());
     if (!m_listener->startLogin(m_loginState)) {
-        auto *dialog = new MessageDialog(nullptr);
-        connect(dialog, &MessageDialog::closed, dialog, &QObject::deleteLater);
-        dialog->information(tr("Error start socket"), m_listener->lastError());
-        dialog->show();
+        emit errorMessage(tr("Error start socket"), m_listener->lastError());
         return;
     }
     m_listenerPort = m_listener->serverPort();
 
-    const QString host = QStringLiteral("https://") + Core::instance()->hostUrlAuth();
+    const QString host = m_endpoints->authUrl(QString());
     QUrl back(host + QStringLiteral("/oauth2/auth"));
     QUrlQuery backQuery;
     backQuery.addQueryItem(QStringLiteral("client_id"), clientId());
@@ -301,11 +298,11 @@ void Autorization::checkCode(QTcpSocket *, const QString &code)
         item("grant_type", QStringLiteral("authorization_code")), item("client_id", clientId()),
         item("code", code), item("client_secret", clientSecret()),
         item("redirect_uri", QStringLiteral("http://localhost:%1/").arg(m_listenerPort))};
-    const QUrl url(QStringLiteral("https://") + Core::instance()->hostUrlAuth() +
-                       QStringLiteral("/oauth2/token?") + items.join(QLatin1Char('&')),
+    const QUrl url(m_endpoints->authUrl(QStringLiteral("/oauth2/token?")) +
+                       items.join(QLatin1Char('&')),
                    QUrl::StrictMode);
     QNetworkRequest request(url);
-    request.setRawHeader("User-agent", Core::userAgent().toUtf8());
+    request.setRawHeader("User-agent", ServiceEndpoints::userAgent().toUtf8());
     NetworkAccessManager::prepareRequest(request);
     track(manager()->get(request), CodeExchangeRequest);
 }
@@ -321,8 +318,7 @@ void Autorization::checkEmail(const QString &email)
     if (m_status == CheckEmail)
         return;
     m_status = CheckEmail;
-    const QUrl url(QStringLiteral("https://") + Core::instance()->hostUrlAuth() +
-                   QStringLiteral("/join/email/check.xml?email=") +
+    const QUrl url(m_endpoints->authUrl(QStringLiteral("/join/email/check.xml?email=")) +
                    QString::fromLatin1(QUrl::toPercentEncoding(email)));
     qCDebug(lcAccount) << "Autorization::checkEmail " << url;
     QNetworkRequest request(url);
@@ -347,8 +343,7 @@ void Autorization::sendPasswordGrant(const QString &email, const QString &passwo
     form->append(formPart("username", email.toUtf8()));
     form->append(formPart("password", password.toUtf8()));
 
-    QNetworkRequest request(QUrl(QStringLiteral("https://") + Core::instance()->hostUrlAuth() +
-                                 QStringLiteral("/oauth2/token")));
+    QNetworkRequest request(QUrl(m_endpoints->authUrl(QStringLiteral("/oauth2/token"))));
     request.setRawHeader("Authorization",
                          "Basic " +
                              (clientId() + QLatin1Char(':') + clientSecret()).toUtf8().toBase64());
@@ -385,7 +380,7 @@ void Autorization::checkRegistration(const QString &email, const QString &passwo
 void Autorization::getUserInfo()
 {
     m_status = GetUserInfo;
-    QNetworkRequest request(QUrl(QStringLiteral("https://") + Core::instance()->hostUrl() +
+    QNetworkRequest request(QUrl(QStringLiteral("https://") + m_endpoints->hostUrl() +
                                  QStringLiteral("/drive/v1/about")));
     NetworkAccessManager::getAuthRequest(request);
     track(manager()->get(request), UserInfoRequest);
@@ -424,7 +419,7 @@ void Autorization::sendFeedback(const QString &email, const QString &data)
     form->append(formPart("body", data.toUtf8()));
     qCDebug(lcAccount) << "post data 3";
 
-    QNetworkRequest request(QUrl(Core::instance()->feedbackUrl()));
+    QNetworkRequest request(QUrl(m_endpoints->feedbackUrl()));
     NetworkAccessManager::getAuthRequest(request);
     QNetworkReply *reply = track(manager()->post(request, form), FeedbackRequest);
     form->setParent(reply);

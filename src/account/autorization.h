@@ -12,6 +12,7 @@ class QNetworkProxy;
 class QNetworkReply;
 class QTcpSocket;
 class ServerListener;
+class ServiceEndpoints;
 
 // The user's service account: e-mail check, password login, registration, browser login,
 // account information, feedback and logout. The token lives in the "token" setting.
@@ -49,7 +50,8 @@ public:
     };
     Q_ENUM(Request)
 
-    explicit Autorization(QObject *parent = nullptr);
+    // The endpoints belong to the caller and outlive the account.
+    explicit Autorization(const ServiceEndpoints *endpoints, QObject *parent = nullptr);
     ~Autorization() override;
 
     Q_INVOKABLE bool isAuth() const;
@@ -89,6 +91,8 @@ signals:
     void statusAutorizationChanged(Autorization::StatusAutorization status);
     void authError(QString key, QString value);
     void feedBackResponse(QString data);
+    // Something the user must be told in a message box (the controller shows it).
+    void errorMessage(QString title, QString text);
 
 public slots:
     void getUserInfo();
@@ -112,6 +116,7 @@ private:
     void writeErrorLog(QNetworkReply *reply, const QByteArray &body) const;
     void internetError();
 
+    const ServiceEndpoints *m_endpoints;
     ServerListener *m_listener = nullptr;
     NetworkReadReply *m_reader = nullptr;
     NetworkAccessManager *m_manager = nullptr;

@@ -1,6 +1,6 @@
 #include "account/networkaccessmanager.h"
 
-#include "app/core.h"
+#include "account/serviceendpoints.h"
 #include "common/apppaths.h"
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
@@ -64,7 +64,7 @@ QNetworkRequest &NetworkAccessManager::prepareRequest(QNetworkRequest &request)
 
 QNetworkRequest &NetworkAccessManager::getAuthRequest(QNetworkRequest &request)
 {
-    request.setRawHeader("User-agent", Core::userAgent().toUtf8());
+    request.setRawHeader("User-agent", ServiceEndpoints::userAgent().toUtf8());
     const QString token = settingText("token");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", QByteArray("Bearer ") + token.toUtf8());

@@ -5,11 +5,11 @@
 #include "capture/magnifieritem.h"
 #include "capture/surfacewidget.h"
 #include "common/apppaths.h"
-#include "common/filechooser.h"
+#include "common/tlstrust.h"
 #include "common/tracecategories.h"
+#include "editor/colorpalette.h"
 #include "editor/cursorshapearea.h"
 #include "editor/wheelarea.h"
-#include "hotkeys/hookkeybord.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 #include "windows/autorizationwidget.h"
@@ -46,13 +46,6 @@ constexpr int kPrepareSurfaceMs = 1500;
 
 const char kNotYet[] = "is not part of this build yet";
 
-// Every service address is a setting, so a self-hosted server needs no rebuild.
-QString serviceSetting(const char *name, const char *fallback)
-{
-    const QString value = Setting::instance()->getValue(QLatin1String(name)).toString();
-    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
-}
-
 } // namespace
 
 Core *Core::m_instance = nullptr;
@@ -65,17 +58,31 @@ Core *Core::instance()
 }
 
 Core::Core()
-    : m_hostUrlAuth(serviceSetting("host_auth", "my.zelto.app")),
-      m_hostUrl(serviceSetting("host_api", "api.zelto.app")),
-      m_hostApiFixed(serviceSetting("host_api_fixed", "api.zelto.app")),
-      m_updateUrl(serviceSetting("update_url", "https://update.zelto.app/")),
-      m_clipboard(QGuiApplication::clipboard()), m_fileChooser(std::make_unique<FileChooser>())
+    : m_exporter(QGuiApplication::clipboard()), m_fileChooser(std::make_unique<FileChooser>())
 {
     Setting *settings = Setting::instance();
+    // Lower layers read no settings of the controller's: what they need is pushed in here and
+    // kept in step by followSetting().
+    settings->setCurrentHostUrl(m_endpoints.hostUrlAuth());
+    followSetting(QString());
+    connect(settings, &Setting::valueChanged, this, &Core::followSetting);
+    connect(settings, &Setting::autostartChanged, this, [](bool enabled) { macAutorun(enabled); });
 
-    m_account = new Autorization(this);
+    m_account = new Autorization(&m_endpoints, this);
     m_account->listen();
     connect(m_account, &Autorization::authChanged, this, &Core::createTrayIcon);
+    connect(m_account, &Autorization::errorMessage, this,
+            [](const QString &title, const QString &text) {
+                auto *dialog = new MessageDialog(nullptr);
+                dialog->information(title, text);
+                OnDemandWindow<MessageDialog>::showTransient(dialog);
+            });
+
+    HookKeybord *hotkeys = HookKeybord::instance();
+    connect(hotkeys, &HookKeybord::hotkeyActivated, this, &Core::hotkeyActivated);
+    connect(hotkeys, &HookKeybord::hotkeysTaken, this, [this](const QString &combinations) {
+        showErrorWidget(HookKeybord::takenText(combinations));
+    });
 
     // The login state follows the stored token until the account object takes it over.
     connect(settings, &Setting::valueChanged, this, [this](const QString &name) {
@@ -114,8 +121,35 @@ Core::Core()
     clearTempPath();
     reportDatabaseError();
     QTimer::singleShot(kPrepareSurfaceMs, this, &Core::prepareSurface);
-    connect(HookKeybord::instance(), &HookKeybord::printModifiedChanged, this,
-            &Core::printModifiers);
+    connect(hotkeys, &HookKeybord::printModifiedChanged, this, &Core::printModifiers);
+}
+
+void Core::followSetting(const QString &name)
+{
+    Setting *settings = Setting::instance();
+    // An empty name means every value may have changed (start, resetDefault).
+    if (name.isEmpty() || name == QLatin1String("ssl_ca_file"))
+        TlsTrust::setCaFile(settings->getValue(QStringLiteral("ssl_ca_file")).toString());
+    if (name.isEmpty() || name == QLatin1String("analytics_url") ||
+        name == QLatin1String("analytics_tid"))
+        AnalyticsEvent::setCollector(settings->getValue(QStringLiteral("analytics_url")).toString(),
+                                     settings->getValue(QStringLiteral("analytics_tid")).toString(),
+                                     Setting::getUserId());
+}
+
+void Core::hotkeyActivated(HookKeybord::HookType type)
+{
+    switch (type) {
+    case HookKeybord::Fragment:
+        fragmentScreen();
+        break;
+    case HookKeybord::QuickFragment:
+        quickScreen();
+        break;
+    case HookKeybord::Snapshot:
+        fullScreen();
+        break;
+    }
 }
 
 void Core::reportDatabaseError()
@@ -125,64 +159,6 @@ void Core::reportDatabaseError()
         showErrorWidget(tr("Your settings could not be opened, so changes made now will not be "
                            "kept after Zelto quits.\n\n%1")
                             .arg(error));
-}
-
-// --- Rules shared by every place that writes a capture ---------------------------------------
-
-Core::ImageFormat Core::imageFormat()
-{
-    switch (Setting::instance()->getValue(QStringLiteral("qualityImage")).toInt()) {
-    case 0:
-        return {"JPEG", QStringLiteral(".jpg"), 90};
-    case 1:
-        return {"JPEG", QStringLiteral(".jpg"), 100};
-    default:
-        return {"PNG", QStringLiteral(".png"), -1};
-    }
-}
-
-QString Core::captureTitle()
-{
-    if (!Setting::instance()->getValue(QStringLiteral("showActiveWindow")).toBool())
-        return QString();
-    QString title = QString::number(QDateTime::currentMSecsSinceEpoch());
-    if (title.size() >= 256)
-        title = title.left(115) + QStringLiteral("...") + title.right(115);
-    return title;
-}
-
-bool Core::writeCapture(const QPixmap &image, const QString &path) const
-{
-    const ImageFormat format = imageFormat();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format.format);
-    writer.setQuality(format.quality);
-    if (!writer.write(image.toImage())) {
-        qCWarning(lcApp) << "cannot encode the capture:" << writer.errorString();
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qCWarning(lcApp) << "cannot write" << path << file.errorString();
-        return false;
-    }
-    return true;
-}
-
-QString Core::saveFolderCopyPath(const QString &extension) const
-{
-    const QString folder =
-        Setting::instance()->getValue(QStringLiteral("saveScreenFolder")).toString();
-    const QString stem =
-        folder + QDir::separator() +
-        QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh-mm-ss"));
-    // Names are to the second: a second capture in the same second gets a counter.
-    QString path = stem + extension;
-    for (int copy = 2; QFileInfo::exists(path); ++copy)
-        path = stem + QStringLiteral(" (%1)").arg(copy) + extension;
-    return path;
 }
 
 // --- Captures ---------------------------------------------------------------------------------
@@ -236,11 +212,25 @@ SurfaceWidget *Core::surfaceWidget()
         m_spareSurface = nullptr;
         m_surface->grabBackground();
     } else {
-        m_surface = new SurfaceWidget();
+        m_surface = createSurface(SurfaceWidget::GrabNow);
     }
-    connect(m_surface, &SurfaceWidget::uploadedScreen, this, [this] { screenUpload(); });
     connect(m_surface, &SurfaceWidget::closed, this, &Core::deleteSurfaceScreen);
     return m_surface;
+}
+
+SurfaceWidget *Core::createSurface(int grab)
+{
+    auto *surface = new SurfaceWidget(this, SurfaceWidget::Grab(grab));
+    connect(surface, &SurfaceWidget::uploadedScreen, this, [this] { screenUpload(); });
+    connect(surface, &SurfaceWidget::saveRequested, this, [this] { screenSaveToDisk(); });
+    connect(surface, &SurfaceWidget::copyRequested, this, &Core::screenSaveToClipboard);
+    connect(surface, &SurfaceWidget::shareRequested, this,
+            [this](int share) { screenUpload(share); });
+    connect(surface, &SurfaceWidget::usageEvent, this,
+            [this](int category, int action, const QString &value) {
+                addAnalyticsEvent(category, action, true, value);
+            });
+    return surface;
 }
 
 void Core::prepareSurface()
@@ -248,7 +238,7 @@ void Core::prepareSurface()
     // Scenes need a real display; the offscreen platform of the tests has none.
     if (m_spareSurface || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    m_spareSurface = new SurfaceWidget(nullptr, SurfaceWidget::GrabLater);
+    m_spareSurface = createSurface(SurfaceWidget::GrabLater);
 }
 
 QPixmap Core::renderSelection()
@@ -264,10 +254,6 @@ void Core::screenUpload(int type, bool quick, const QPixmap &pxm)
                        settings->getValue(QStringLiteral("count_screen")).toInt() + 1);
     settings->setValue(QStringLiteral("date_last_screen"), QDateTime::currentDateTime());
 
-    const ImageFormat format = imageFormat();
-    const QString fileName =
-        appTmpPath + QString::number(QDateTime::currentMSecsSinceEpoch()) + format.extension;
-
     QPixmap image = pxm;
     if (image.isNull() && quick) {
         const QRect area = desktopGeometry();
@@ -279,14 +265,8 @@ void Core::screenUpload(int type, bool quick, const QPixmap &pxm)
             m_surface->close();
     }
 
+    const QString fileName = m_exporter.writeTemporaryCapture(image);
     m_voiceCaptureFile = fileName;
-    QDir().mkpath(appTmpPath);
-    const bool written = writeCapture(image, fileName);
-    if (written && settings->getValue(QStringLiteral("useSaveScreen")).toBool()) {
-        const QString copy = saveFolderCopyPath(format.extension);
-        if (!QFile::copy(fileName, copy))
-            qCWarning(lcApp) << "cannot copy the capture to" << copy;
-    }
     m_captureTitle = captureTitle();
 
     qCDebug(lcApp) << "the upload dispatcher" << kNotYet << "- capture kept in" << fileName;
@@ -323,7 +303,7 @@ void Core::screenSaveToDisk(const QPixmap &pxm)
     }
     if (!name.endsWith(format.extension, Qt::CaseInsensitive))
         name += format.extension;
-    if (writeCapture(image, name))
+    if (m_exporter.writeCapture(image, name))
         Setting::instance()->setValue(QStringLiteral("lastSavePath"),
                                       QFileInfo(name).absolutePath());
     emit deletedSurfaceScreen();
@@ -332,16 +312,11 @@ void Core::screenSaveToDisk(const QPixmap &pxm)
 void Core::screenSaveToClipboard()
 {
     qCDebug(lcApp) << "void Core::screenSaveToClipboard()";
-    if (Setting::instance()->getValue(QStringLiteral("useSaveScreen")).toBool()) {
-        const QPixmap image = renderSelection();
-        if (!image.isNull())
-            writeCapture(image, saveFolderCopyPath(imageFormat().extension));
-    }
     const QPixmap image = renderSelection();
     if (image.isNull())
         return;
-    m_clipboard->clear();
-    m_clipboard->setPixmap(image);
+    m_exporter.keepSaveFolderCopy(image);
+    m_exporter.copyToClipboard(image);
     if (m_surface)
         m_surface->close();
 }
@@ -447,7 +422,7 @@ void Core::openUrl(const QString &url)
 
 QString Core::clipboardText() const
 {
-    return m_clipboard->text();
+    return QGuiApplication::clipboard()->text();
 }
 
 // --- Account and windows ---------------------------------------------------------------------
@@ -468,23 +443,21 @@ bool Core::checkAutorization()
 
 void Core::autorizationWidget()
 {
-    if (!m_autorizationWidget) {
-        m_autorizationWidget = new AutorizationWidget(m_account, nullptr);
-        connect(m_autorizationWidget, &AutorizationWidget::closed, this,
-                &Core::registrationWidgetDestroy);
-    }
-    m_autorizationWidget->show();
-    m_autorizationWidget->raise();
-    m_autorizationWidget->activateWindow();
+    m_autorizationWidget.show([this] {
+        auto *window =
+            new AutorizationWidget(m_account, &m_endpoints, m_tray ? m_tray->icon() : nullptr);
+        connect(window, &AutorizationWidget::startUsing, this, [this] {
+            stopArrowAnimation();
+            registrationWidgetDestroy();
+            openTrayMenu();
+        });
+        return window;
+    });
 }
 
 void Core::registrationWidgetDestroy()
 {
-    if (m_autorizationWidget) {
-        m_autorizationWidget->hide();
-        m_autorizationWidget->deleteLater();
-        m_autorizationWidget = nullptr;
-    }
+    m_autorizationWidget.destroy();
 }
 
 void Core::refreshUserInfo()
@@ -500,20 +473,16 @@ void Core::showSetting()
 
 void Core::showProxyWidget()
 {
-    if (!m_proxyWidget) {
-        m_proxyWidget = new ProxyWidget(nullptr);
-        connect(m_proxyWidget, &ProxyWidget::closed, this, &Core::closeProxyWindow);
-    }
-    m_proxyWidget->show();
-    m_proxyWidget->raise();
+    m_proxyWidget.show([this] {
+        auto *window = new ProxyWidget(nullptr);
+        connect(window, &ProxyWidget::closed, this, &Core::closeProxyWindow);
+        return window;
+    });
 }
 
 void Core::showErrorWidget(const QString &text)
 {
-    auto *window = new ErrorWidget(text, false, nullptr);
-    connect(window, &ErrorWidget::closed, window, &QObject::deleteLater);
-    window->show();
-    window->raise();
+    OnDemandWindow<ErrorWidget>::showTransient(new ErrorWidget(text, false, nullptr));
 }
 
 void Core::showUploadPage()
@@ -531,11 +500,9 @@ void Core::internetNotAvailable(const QString &failedFile)
 {
     m_failedFile = failedFile.isEmpty() ? m_lastCaptureFile : failedFile;
     auto *dialog = new MessageDialog(nullptr);
-    connect(dialog, &MessageDialog::closed, dialog, &QObject::deleteLater);
     connect(dialog, &MessageDialog::result, this, &Core::internetNotAvailableResult);
     dialog->questions(tr("Warning"), tr("Internet is not available. Save file to disk ?"));
-    dialog->show();
-    dialog->raise();
+    OnDemandWindow<MessageDialog>::showTransient(dialog);
 }
 
 void Core::internetNotAvailableResult(int result)
@@ -590,12 +557,7 @@ void Core::openHelp()
 
 QColor Core::getColorFromX(int x) const
 {
-    // Loaded once: the toolbar asks on every step of a colour drag.
-    static const QImage strip(QStringLiteral(":/component/image/component/color_line_big.png"));
-    if (strip.isNull())
-        return QColor();
-    const int column = qBound(0, x + 7, strip.width() - 1);
-    return QColor(strip.pixel(column, 5));
+    return ColorPalette::colorAt(x);
 }
 
 QString Core::licenseText() const
@@ -685,56 +647,19 @@ void Core::exitApp()
 
 void Core::setHostUrlAuth(const QString &host)
 {
-    qCDebug(lcApp) << "void Core::setHostUrlAuth(QString)" << host;
-    m_hostUrlAuth = host;
+    m_endpoints.setHostUrlAuth(host);
+    Setting::instance()->setCurrentHostUrl(host);
 }
 
 void Core::setHostUrl(const QString &host)
 {
-    qCDebug(lcApp) << "void Core::setHostUrl(QString)" << host;
-    m_hostUrl = host;
-}
-
-QString Core::serverHistory() const
-{
-    return QStringLiteral("https://") + m_hostUrlAuth + QStringLiteral("/login/");
-}
-
-QString Core::serverInit() const
-{
-    return QStringLiteral("https://") + m_hostUrl +
-           QStringLiteral("/drive/v1/files?fields=id,alternateLink,selfLink");
-}
-
-QString Core::serverUploadUrl() const
-{
-    return QStringLiteral("https://") + m_hostUrl + QStringLiteral("/upload/drive/v1/files");
-}
-
-QString Core::pingUrl() const
-{
-    return QStringLiteral("https://") + m_hostApiFixed + QStringLiteral("/ping?q=");
-}
-
-QString Core::feedbackUrl() const
-{
-    return QStringLiteral("https://") + m_hostApiFixed + QStringLiteral("/support/tickets/");
-}
-
-QString Core::userAgent()
-{
-    return QCoreApplication::applicationName() + QLatin1Char(' ') +
-           QCoreApplication::applicationVersion();
+    m_endpoints.setHostUrl(host);
 }
 
 void Core::setServerUrl(const QUrl &url)
 {
-    qCDebug(lcApp) << "void Core::setServerUrl(QUrl)" << url;
-    const QString host = url.authority(QUrl::FullyEncoded);
-    m_hostUrlAuth = host;
-    m_hostUrl = host;
-    m_hostApiFixed = host;
-    m_updateUrl = QStringLiteral("https://") + host + QStringLiteral("/update/");
+    m_endpoints.setServerUrl(url);
+    Setting::instance()->setCurrentHostUrl(m_endpoints.hostUrlAuth());
 }
 
 QString Core::appVersion() const

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "account/autorization.h"
+#include "account/serviceendpoints.h"
+#include "app/ondemandwindow.h"
+#include "capture/captureexporter.h"
 #include "common/filechooser.h"
+#include "hotkeys/hookkeybord.h"
 #include "statistics/analyticsevent.h"
 
 #include <QColor>
@@ -22,9 +26,10 @@ class SurfaceWidget;
 class QClipboard;
 class TrayIcon;
 
-// The application controller: owns the long-lived objects and turns requests from the tray,
-// the hotkeys, the command line and the scenes into captures, uploads, saved files and
-// clipboard images.
+// The application controller and composition root: it creates the long-lived objects, hands
+// each what it needs and connects their signals, and turns requests from the tray, the
+// hotkeys, the command line and the scenes into captures, uploads, saved files and clipboard
+// images. The work itself lives in the collaborators; what stays here is mostly wiring.
 class Core : public QObject
 {
     Q_OBJECT
@@ -33,38 +38,30 @@ class Core : public QObject
     Q_PROPERTY(Autorization *account READ account CONSTANT)
 
 public:
-    // How a capture is encoded, by the "qualityImage" setting.
-    struct ImageFormat
-    {
-        const char *format; // "JPEG" or "PNG"
-        QString extension;  // ".jpg" or ".png"
-        int quality;        // -1 for the format's default
-    };
+    using ImageFormat = CaptureExporter::ImageFormat;
 
     static Core *instance();
 
-    static ImageFormat imageFormat();
-    // The title sent with an upload: a millisecond time stamp, or empty when the
-    // "showActiveWindow" setting is off.
-    static QString captureTitle();
+    static ImageFormat imageFormat() { return CaptureExporter::imageFormat(); }
+    static QString captureTitle() { return CaptureExporter::captureTitle(); }
 
     QString emptyString() const { return QString(); }
     QString lastLink() const { return m_lastLink; }
     // The file written by the last screenUpload().
     QString lastCaptureFile() const { return m_lastCaptureFile; }
 
-    QString hostUrlAuth() const { return m_hostUrlAuth; }
-    QString hostUrl() const { return m_hostUrl; }
+    const ServiceEndpoints *endpoints() const { return &m_endpoints; }
+    QString hostUrlAuth() const { return m_endpoints.hostUrlAuth(); }
+    QString hostUrl() const { return m_endpoints.hostUrl(); }
     void setHostUrlAuth(const QString &host);
     void setHostUrl(const QString &host);
-    Q_INVOKABLE QString serverHistory() const;
-    QString serverInit() const;
-    QString serverUploadUrl() const;
-    QString pingUrl() const;
-    QString feedbackUrl() const;
-    // The update folder's address, ending in a slash.
-    QString updateUrl() const { return m_updateUrl; }
-    static QString userAgent();
+    Q_INVOKABLE QString serverHistory() const { return m_endpoints.serverHistory(); }
+    QString serverInit() const { return m_endpoints.serverInit(); }
+    QString serverUploadUrl() const { return m_endpoints.serverUploadUrl(); }
+    QString pingUrl() const { return m_endpoints.pingUrl(); }
+    QString feedbackUrl() const { return m_endpoints.feedbackUrl(); }
+    QString updateUrl() const { return m_endpoints.updateUrl(); }
+    static QString userAgent() { return ServiceEndpoints::userAgent(); }
     // Points every service address at one self-hosted server ("-server URL").
     void setServerUrl(const QUrl &url);
     Autorization *account() const { return m_account; }
@@ -166,24 +163,22 @@ private slots:
     void deleteSurfaceScreen();
     void refreshUserInfo();
     void prepareSurface();
+    void hotkeyActivated(HookKeybord::HookType type);
+    void followSetting(const QString &name);
 
 private:
     Core();
 
-    bool requireLogin();
     void uploadFiles(const QStringList &files, bool zip);
-    QString saveFolderCopyPath(const QString &extension) const;
-    bool writeCapture(const QPixmap &image, const QString &path) const;
+    SurfaceWidget *createSurface(int grab);
     QPixmap renderSelection();
     void clearTempPath();
     void reportDatabaseError();
 
     static Core *m_instance;
 
-    QString m_hostUrlAuth;
-    QString m_hostUrl;
-    QString m_hostApiFixed;
-    QString m_updateUrl;
+    ServiceEndpoints m_endpoints;
+    CaptureExporter m_exporter;
     Autorization *m_account = nullptr;
     QString m_lastLink;
     QString m_captureTitle;
@@ -191,12 +186,11 @@ private:
     QString m_voiceCaptureFile;
     QString m_failedFile;
     TrayIcon *m_tray = nullptr;
-    QPointer<ProxyWidget> m_proxyWidget;
-    QPointer<AutorizationWidget> m_autorizationWidget;
+    OnDemandWindow<ProxyWidget> m_proxyWidget;
+    OnDemandWindow<AutorizationWidget> m_autorizationWidget;
     QPointer<SurfaceWidget> m_surface;
     // Built while Zelto waits in the tray, so a capture costs only the grab and a paint.
     QPointer<SurfaceWidget> m_spareSurface;
     QTimer m_userInfoTimer;
-    QClipboard *m_clipboard;
     std::unique_ptr<FileChooser> m_fileChooser;
 };

@@ -1,6 +1,5 @@
 #include "capture/surfacewidget.h"
 
-#include "app/core.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfaceimageprovider.h"
 #include "capture/surfaceselector.h"
@@ -43,8 +42,8 @@ bool showCloseConfirmation()
 
 } // namespace
 
-SurfaceWidget::SurfaceWidget(QWindow *parent, Grab grab)
-    : QQuickView(parent), m_modifiers(&QGuiApplication::queryKeyboardModifiers)
+SurfaceWidget::SurfaceWidget(QObject *controller, Grab grab)
+    : QQuickView(), m_modifiers(&QGuiApplication::queryKeyboardModifiers)
 {
     qmlRegisterType<ZPainterArea>("ZeltoComponent", 1, 0, "ZPainterArea");
     qmlRegisterType<SurfaceSelector>("ZeltoComponent", 1, 0, "SurfaceSelector");
@@ -62,7 +61,7 @@ SurfaceWidget::SurfaceWidget(QWindow *parent, Grab grab)
     context->setContextProperty(QStringLiteral("settings"), Setting::instance());
     context->setContextProperty(QStringLiteral("fullScreen"), false);
     context->setContextProperty(QStringLiteral("quickscreen"), false);
-    context->setContextProperty(QStringLiteral("core"), Core::instance());
+    context->setContextProperty(QStringLiteral("core"), controller);
 
     emit isPonoramWorkChanged(false);
 
@@ -81,8 +80,10 @@ SurfaceWidget::SurfaceWidget(QWindow *parent, Grab grab)
     m_paintArea = rootObject()
                       ? rootObject()->findChild<ZPainterArea *>(QStringLiteral("ZPainterArea"))
                       : nullptr;
-    if (m_paintArea)
+    if (m_paintArea) {
         m_paintArea->setBackground(m_background);
+        connect(m_paintArea, &ZPainterArea::usageEvent, this, &SurfaceWidget::usageEvent);
+    }
     setCursor(crossCursor());
 }
 
@@ -363,7 +364,7 @@ void SurfaceWidget::uploadScreen()
 
 void SurfaceWidget::saveScreen()
 {
-    Core::instance()->screenSaveToDisk(QPixmap());
+    emit saveRequested();
 }
 
 void SurfaceWidget::waitForRepaint()
@@ -382,38 +383,38 @@ void SurfaceWidget::screenSaveToClipboard()
     QCoreApplication::processEvents();
     update();
     waitForRepaint();
-    Core::instance()->screenSaveToClipboard();
+    emit copyRequested();
 }
 
 void SurfaceWidget::screenPostVK()
 {
-    Core::instance()->screenPostVK(QPixmap());
+    emit shareRequested(ShareVK);
 }
 
 void SurfaceWidget::screenPostOdnoklassniki()
 {
-    Core::instance()->screenPostOdnoklassniki(QPixmap());
+    emit shareRequested(ShareOdnoklassniki);
 }
 
 void SurfaceWidget::screenPostFacebook()
 {
-    Core::instance()->screenPostFacebook(QPixmap());
+    emit shareRequested(ShareFacebook);
 }
 
 void SurfaceWidget::screenPostTwitter()
 {
-    Core::instance()->screenPostTwitter(QPixmap());
+    emit shareRequested(ShareTwitter);
 }
 
 void SurfaceWidget::screenPostMail()
 {
-    Core::instance()->screenPostMail(QPixmap());
+    emit shareRequested(ShareMail);
 }
 
 void SurfaceWidget::checkProperties()
 {
     if (m_quick)
-        Core::instance()->screenUpload(0, false, QPixmap());
+        emit uploadedScreen();
 }
 
 // --- Keys --------------------------------------------------------------------------------------
@@ -492,40 +493,38 @@ bool SurfaceWidget::handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers mo
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const QRect selection = selectRect();
     const bool emptySelection = selection.width() == 0 && selection.height() == 0;
-    Core *core = Core::instance();
-
     if (key == Qt::Key_C && emptySelection) {
         copyColourUnderMagnifier();
         close();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        core->screenUpload(0, false, QPixmap());
+        emit uploadedScreen();
     } else if (key == Qt::Key_C && m_paintArea && m_paintArea->currentItem()) {
         screenSaveToClipboard();
     } else if (key == Qt::Key_C) {
         emit hideToolBar();
         waitForRepaint();
         update();
-        core->screenSaveToClipboard();
+        emit copyRequested();
     } else if (key == Qt::Key_S) {
-        core->screenSaveToDisk(QPixmap());
+        emit saveRequested();
     } else if (shift && key == Qt::Key_V) {
-        core->screenPostVK(QPixmap());
+        screenPostVK();
     } else if (shift && key == Qt::Key_O) {
-        core->screenPostOdnoklassniki(QPixmap());
+        screenPostOdnoklassniki();
     } else if (shift && key == Qt::Key_F) {
-        core->screenPostFacebook(QPixmap());
+        screenPostFacebook();
     } else if (shift && key == Qt::Key_T) {
-        core->screenPostTwitter(QPixmap());
+        screenPostTwitter();
     } else if (shift && key == Qt::Key_E) {
-        core->screenPostMail(QPixmap());
+        screenPostMail();
     } else if (key == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        core->addAnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
-                                QStringLiteral("redo"));
+        emit usageEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey,
+                        QStringLiteral("redo"));
         if (m_paintArea)
             m_paintArea->checkRedo();
     } else if (key == Qt::Key_Z) {
-        core->addAnalyticsEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey, true,
-                                QStringLiteral("undo"));
+        emit usageEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey,
+                        QStringLiteral("undo"));
         if (m_paintArea)
             m_paintArea->checkUndo();
     } else {
@@ -608,7 +607,7 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent *event)
         event->button() == Qt::RightButton && (selection.width() != 0 || selection.height() != 0);
     QQuickView::mouseReleaseEvent(event);
     if (accept)
-        Core::instance()->screenUpload(0, false, QPixmap());
+        emit uploadedScreen();
 }
 
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)

@@ -15,6 +15,8 @@ class ZPainterArea;
 
 // The frameless window over every display in which one capture happens: the frozen desktop,
 // the region selector and the painter area, and the keys and clicks that finish a capture.
+// What a finished capture becomes is not its business: it asks by signal, and the controller
+// that created it answers (renderRubberRect() gives the pixels).
 class SurfaceWidget : public QQuickView
 {
     Q_OBJECT
@@ -33,10 +35,12 @@ class SurfaceWidget : public QQuickView
 
 public:
     enum Grab { GrabNow, GrabLater };
+    // The share targets, as the upload of a capture numbers them.
+    enum Share { ShareFacebook = 1, ShareOdnoklassniki, ShareVK, ShareTwitter, ShareMail };
 
     // GrabLater builds the window and its scene ahead of time; grabBackground() then freezes
-    // the desktop when the capture really starts.
-    explicit SurfaceWidget(QWindow *parent = nullptr, Grab grab = GrabNow);
+    // the desktop when the capture really starts. The controller is the scenes' "core".
+    explicit SurfaceWidget(QObject *controller = nullptr, Grab grab = GrabNow);
     ~SurfaceWidget() override;
 
     void grabBackground();
@@ -99,7 +103,13 @@ public slots:
     void close();
 
 signals:
+    // The capture is accepted (right click, Return, the accept button, a quick capture).
     void uploadedScreen();
+    void saveRequested();
+    void copyRequested();
+    void shareRequested(int share);
+    // An AnalyticsEvent category and action with its label, always meant to be sent.
+    void usageEvent(int category, int action, const QString &value);
     void closed();
     void backgroundChanged(QPixmap);
     void isPonoramWorkChanged(bool enable);

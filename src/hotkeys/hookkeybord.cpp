@@ -1,6 +1,5 @@
 #include "hotkeys/hookkeybord.h"
 
-#include "app/core.h"
 #include "common/tracecategories.h"
 #include "hotkeys/globalshortcut.h"
 #include "hotkeys/x11keyboard.h"
@@ -141,18 +140,8 @@ void HookKeybord::registerKey(QString text, HookKeybord::HookType type)
                                                            QKeySequence::PortableText);
 
     auto *shortcut = new GlobalShortcut();
-    Core *core = Core::instance();
-    switch (type) {
-    case Fragment:
-        connect(shortcut, &GlobalShortcut::activated, core, &Core::fragmentScreen);
-        break;
-    case QuickFragment:
-        connect(shortcut, &GlobalShortcut::activated, core, &Core::quickScreen);
-        break;
-    case Snapshot:
-        connect(shortcut, &GlobalShortcut::activated, core, &Core::fullScreen);
-        break;
-    }
+    connect(shortcut, &GlobalShortcut::activated, this,
+            [this, type] { emit hotkeyActivated(type); });
 
     if (shortcut->setShortcut(sequence))
         qCDebug(lcHotkeys) << "hotkey registered:" << text;
@@ -176,6 +165,13 @@ void HookKeybord::reportTaken(const QString &text)
     m_toReport << text;
 }
 
+QString HookKeybord::takenText(const QString &combinations)
+{
+    return tr("Another program already uses the hotkey %1, so it does not start a capture. "
+              "Choose another combination in the settings.")
+        .arg(combinations);
+}
+
 void HookKeybord::showTakenReport()
 {
     if (m_toReport.isEmpty())
@@ -184,8 +180,5 @@ void HookKeybord::showTakenReport()
     m_reported += m_toReport;
     m_toReport.clear();
     qCDebug(lcHotkeys) << "reporting taken hotkeys:" << combinations;
-    Core::instance()->showErrorWidget(
-        tr("Another program already uses the hotkey %1, so it does not start a capture. "
-           "Choose another combination in the settings.")
-            .arg(combinations));
+    emit hotkeysTaken(combinations);
 }

@@ -10,16 +10,16 @@ class QKeyEvent;
 
 // The three global hotkeys that start a capture. The settings store keeps each one as a display
 // text such as "⇧ + ⌘ + 6" ("⌘" is Ctrl here) with a flag that enables it; the registry turns
-// the enabled texts into grabbed shortcuts wired to Core's capture slots.
+// the enabled texts into grabbed shortcuts and says which one fired.
 class HookKeybord : public QObject
 {
     Q_OBJECT
 
 public:
     enum HookType {
-        Fragment = 0,      // "keyFragmentScreen", Core::fragmentScreen()
-        QuickFragment = 1, // "keyQuickFragmentScreen", Core::quickScreen()
-        Snapshot = 2,      // "keySnapshotScreen", Core::fullScreen()
+        Fragment = 0,      // "keyFragmentScreen": a fragment capture
+        QuickFragment = 1, // "keyQuickFragmentScreen": a quick capture
+        Snapshot = 2,      // "keySnapshotScreen": a full-screen capture
     };
     Q_ENUM(HookType)
 
@@ -32,6 +32,8 @@ public:
     static QString getHootKey(QKeyEvent *event);
     // A stored text in Qt's portable words: "⇧ + ⌘ + 6" gives "Shift + Ctrl + 6".
     static QString registrationText(QString text);
+    // What the user is told about combinations that hotkeysTaken() reported.
+    static QString takenText(const QString &combinations);
 
     // The registered shortcut of a hotkey; null when it is disabled or unhooked.
     GlobalShortcut *shortcut(HookType type) const { return m_shortcuts.value(type); }
@@ -44,6 +46,10 @@ public slots:
 
 signals:
     void printModifiedChanged(bool printModified);
+    void hotkeyActivated(HookKeybord::HookType type);
+    // Combinations another program had grabbed first, reported once per combination per run
+    // and several at a time ("⇧ + ⌘ + 6, ⇧ + ⌘ + 7").
+    void hotkeysTaken(QString combinations);
 
 private:
     HookKeybord();

@@ -1,6 +1,5 @@
 #include "hotkeys/settingselectkeywidget.h"
 
-#include "app/core.h"
 #include "common/tracecategories.h"
 #include "hotkeys/hookkeybord.h"
 #include "settings/setting.h"
@@ -9,8 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-SettingSelectKeyWidget::SettingSelectKeyWidget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::SelectSettingsKeyWidget)
+SettingSelectKeyWidget::SettingSelectKeyWidget(HookKeybord *hotkeys, QWidget *parent)
+    : QWidget(parent), ui(new Ui::SelectSettingsKeyWidget), m_hotkeys(hotkeys)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Sheet);
@@ -35,7 +34,7 @@ void SettingSelectKeyWidget::show()
 {
     changeLanguage();
     // A grabbed combination would start a capture instead of reaching the sheet.
-    Core::instance()->unhookKeyboard();
+    m_hotkeys->stopHook();
     QWidget::show();
     raise();
     activateWindow();
@@ -56,7 +55,7 @@ bool SettingSelectKeyWidget::eventFilter(QObject *watched, QEvent *event)
     qCDebug(lcHotkeys) << "hotkey sheet: key" << press->key();
     if (press->key() == Qt::Key_Escape) {
         close();
-        Core::instance()->updateHook();
+        m_hotkeys->updateHootKey();
         return true;
     }
 
@@ -68,6 +67,6 @@ bool SettingSelectKeyWidget::eventFilter(QObject *watched, QEvent *event)
         m_label->setText(text);
     close();
     // The store still holds the previous texts: this brings the previous hotkeys back.
-    Core::instance()->updateHook();
+    m_hotkeys->updateHootKey();
     return true;
 }

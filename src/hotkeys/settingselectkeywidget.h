@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class HookKeybord;
+
 namespace Ui {
 class SelectSettingsKeyWidget;
 }
@@ -18,7 +20,8 @@ class SettingSelectKeyWidget : public QWidget
     Q_OBJECT
 
 public:
-    explicit SettingSelectKeyWidget(QWidget *parent = nullptr);
+    // The sheet releases and re-registers the hotkeys of `hotkeys` around its question.
+    explicit SettingSelectKeyWidget(HookKeybord *hotkeys, QWidget *parent = nullptr);
     ~SettingSelectKeyWidget() override;
 
     void setLabel(QLabel *label);
@@ -36,6 +39,7 @@ protected:
 
 private:
     Ui::SelectSettingsKeyWidget *ui;
+    HookKeybord *m_hotkeys;
     QPointer<QLabel> m_label;
     QStringList m_takenKeys;
 };

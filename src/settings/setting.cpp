@@ -1,9 +1,7 @@
 #include "settings/setting.h"
 
-#include "app/core.h"
 #include "common/apppaths.h"
 #include "common/tracecategories.h"
-#include "platform/platform.h"
 #include "settings/settingcipher.h"
 
 #include <QColor>
@@ -119,7 +117,7 @@ void Setting::changeValue(const QString &name, const QVariant &value)
     if (name != QLatin1String("autostart"))
         return;
     qCDebug(lcSettings) << "change autostart";
-    macAutorun(value.toBool());
+    emit autostartChanged(value.toBool());
 }
 
 void Setting::resetDefault()
@@ -202,9 +200,12 @@ QVariant Setting::userAvatar()
     return avatar;
 }
 
-QVariant Setting::currentHostUrl() const
+void Setting::setCurrentHostUrl(const QString &host)
 {
-    return Core::instance()->hostUrlAuth();
+    if (m_currentHostUrl == host)
+        return;
+    m_currentHostUrl = host;
+    emit currentHostUrlChanged();
 }
 
 void Setting::setWidthColorLine(const QVariant &v)

@@ -36,7 +36,7 @@ class Setting : public QObject
                    valueChanged)
     Q_PROPERTY(QVariant shortLink READ shortLink WRITE setShortLink NOTIFY valueChanged)
     Q_PROPERTY(QVariant language READ language WRITE setLanguage NOTIFY languageChanged)
-    Q_PROPERTY(QVariant currentHostUrl READ currentHostUrl CONSTANT)
+    Q_PROPERTY(QVariant currentHostUrl READ currentHostUrl NOTIFY currentHostUrlChanged)
     Q_PROPERTY(QVariant showActiveWindow READ showActiveWindow WRITE setShowActiveWindow NOTIFY
                    valueChanged)
     Q_PROPERTY(QVariant showMagnifier READ showMagnifier WRITE setShowMagnifier NOTIFY valueChanged)
@@ -91,7 +91,9 @@ public:
     QVariant saveScreenFolder() { return getValue(QStringLiteral("saveScreenFolder")); }
     QVariant shortLink() { return getValue(QStringLiteral("shortLink")); }
     QVariant language() { return getValue(QStringLiteral("language")); }
-    QVariant currentHostUrl() const;
+    // The service's authorization host, kept here for the scenes; set by the controller.
+    QVariant currentHostUrl() const { return m_currentHostUrl; }
+    void setCurrentHostUrl(const QString &host);
     QVariant showActiveWindow() { return getValue(QStringLiteral("showActiveWindow")); }
     QVariant showMagnifier() { return getValue(QStringLiteral("showMagnifier")); }
     QVariant showCloseSurfaceWindow() { return getValue(QStringLiteral("showCloseSurfaceWindow")); }
@@ -106,6 +108,9 @@ public:
 
 signals:
     void valueChanged(QString name, QVariant value);
+    void currentHostUrlChanged();
+    // "autostart" was written; the desktop layer writes or removes the login entry.
+    void autostartChanged(bool enabled);
     void userAvatarChanges(QString ava);
     void userNameChanges(QString);
     void languageChanged();
@@ -174,4 +179,5 @@ private:
     QHash<QString, QVariant> m_cache;
     QTranslator *m_translator = nullptr;
     QString m_databaseError;
+    QString m_currentHostUrl;
 };

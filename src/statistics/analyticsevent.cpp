@@ -2,7 +2,6 @@
 
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
-#include "settings/setting.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -61,11 +60,33 @@ QString AnalyticsEvent::actionText(AnalyticsEventAction action)
     return QStringLiteral("undefined");
 }
 
+namespace {
+
+struct Collector
+{
+    QString address;
+    QString trackingId;
+    QString clientId;
+};
+
+Collector &collector()
+{
+    static Collector value;
+    return value;
+}
+
+} // namespace
+
+void AnalyticsEvent::setCollector(const QString &address, const QString &trackingId,
+                                  const QString &clientId)
+{
+    collector() = {address, trackingId, clientId};
+}
+
 void AnalyticsEvent::sendEvent()
 {
     qCDebug(lcStatistics) << "void AnalyticsEvent::sendEvent()";
-    Setting *setting = Setting::instance();
-    const QString address = setting->getValue(QStringLiteral("analytics_url")).toString();
+    const QString address = collector().address;
     const QUrl url(address);
     if (address.isEmpty()) {
         qCDebug(lcStatistics) << "analytics sending is off: no collection address";
@@ -81,8 +102,8 @@ void AnalyticsEvent::sendEvent()
 
     // The collector takes the values as they are, so nothing is percent-encoded.
     QString body = QStringLiteral("v=1&tid=%1&cid=%2&t=event&ec=%3&ea=%4&an=Zelto")
-                       .arg(setting->getValue(QStringLiteral("analytics_tid")).toString(),
-                            Setting::getUserId(), categoryText(m_category), actionText(m_action));
+                       .arg(collector().trackingId, collector().clientId, categoryText(m_category),
+                            actionText(m_action));
     if (!m_label.isEmpty())
         body += QStringLiteral("&el=") + m_label;
     qCDebug(lcStatistics) << body;

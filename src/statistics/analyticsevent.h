@@ -37,6 +37,11 @@ public:
     AnalyticsEvent(AnalyticsEventCategory category, AnalyticsEventAction action, bool is_sendEvent,
                    QString label = QString(), QObject *parent = nullptr);
 
+    // Where hits go and who sends them ("analytics_url", "analytics_tid" and the client id);
+    // the controller keeps this in step with the settings.
+    static void setCollector(const QString &address, const QString &trackingId,
+                             const QString &clientId);
+
     // Posts the hit; with no collection address set it only schedules the event's deletion.
     void sendEvent();
 

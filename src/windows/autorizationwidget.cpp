@@ -1,7 +1,6 @@
 #include "windows/autorizationwidget.h"
 
-#include "app/core.h"
-#include "app/trayicon.h"
+#include "account/serviceendpoints.h"
 #include "common/apppaths.h"
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
@@ -22,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,8 +97,9 @@ QWidget *fieldRow(QWidget *parent, QLabel *label, QLineEdit *edit)
 
 } // namespace
 
-AutorizationWidget::AutorizationWidget(Autorization *account, QWidget *parent)
-    : BasicWindow(parent), m_account(account)
+AutorizationWidget::AutorizationWidget(Autorization *account, const ServiceEndpoints *endpoints,
+                                       const QSystemTrayIcon *trayIcon, QWidget *parent)
+    : BasicWindow(parent), m_account(account), m_endpoints(endpoints), m_trayIcon(trayIcon)
 {
     setupUi();
 }
@@ -214,7 +215,7 @@ void AutorizationWidget::init()
     lbRecoveryPassword->setText(
         QStringLiteral("<a href=\"https://%1/accounts/recovery\" style=\"color: #009ed8; "
                        "text-decoration: none;\">%2</a>")
-            .arg(Core::instance()->hostUrlAuth(), formText("Recovery password")));
+            .arg(m_endpoints->hostUrlAuth(), formText("Recovery password")));
     lbRecoveryPassword->setOpenExternalLinks(true);
     password->addWidget(lbRecoveryPassword, 0, Qt::AlignRight);
     login->addWidget(passwordWidget);
@@ -371,10 +372,7 @@ void AutorizationWidget::backClicked()
 
 void AutorizationWidget::pbStartButtonClicked()
 {
-    Core *core = Core::instance();
-    core->stopArrowAnimation();
-    core->registrationWidgetDestroy();
-    core->openTrayMenu();
+    emit startUsing();
 }
 
 void AutorizationWidget::authFinish()
@@ -388,8 +386,7 @@ void AutorizationWidget::authFinish()
     }
     startWidget->show();
     regWidget->hide();
-    const TrayIcon *tray = Core::instance()->trayIcon();
-    lbStartImage->setPixmap(panelPicture(tray ? tray->icon()->icon() : QIcon()));
+    lbStartImage->setPixmap(panelPicture(m_trayIcon ? m_trayIcon->icon() : QIcon()));
     lbStartImage->setToolTip(tr("Zelto lives in the tray: click its icon to capture the screen."));
     lbStartHint->setText(tr("Zelto lives in the tray: click its icon to capture the screen."));
     userNameChanges(m_account->name());

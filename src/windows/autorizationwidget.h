@@ -8,6 +8,8 @@ class QLineEdit;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
+class QSystemTrayIcon;
+class ServiceEndpoints;
 class QPushButton;
 
 // The login window: e-mail, then password (known address) or password and confirmation (new
@@ -17,7 +19,13 @@ class AutorizationWidget : public BasicWindow
     Q_OBJECT
 
 public:
-    explicit AutorizationWidget(Autorization *account, QWidget *parent = nullptr);
+    // The welcome step shows the tray icon's picture; the icon may be null (no tray).
+    AutorizationWidget(Autorization *account, const ServiceEndpoints *endpoints,
+                       const QSystemTrayIcon *trayIcon, QWidget *parent = nullptr);
+
+signals:
+    // "Start using Zelto" on the welcome step.
+    void startUsing();
 
 public slots:
     void nextCicked();
@@ -42,6 +50,8 @@ private:
     void setWindowSize(int width, int height);
 
     Autorization *m_account;
+    const ServiceEndpoints *m_endpoints;
+    const QSystemTrayIcon *m_trayIcon;
     QNetworkAccessManager *m_avatarManager = nullptr;
 
     QWidget *startWidget = nullptr;

@@ -13,12 +13,6 @@
 
 namespace {
 
-QString autostartEntry()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart/zelto.desktop");
-}
-
 QStringList capturedTrace;
 void captureTrace(QtMsgType, const QMessageLogContext &, const QString &message)
 {
@@ -200,26 +194,16 @@ void TestSetting::secretsStayOutOfTheTrace()
 
 void TestSetting::autostartFollowsTheSetting()
 {
-    const QString entry = autostartEntry();
-    QVERIFY(!QFile::exists(entry));
-
+    QSignalSpy autostart(s, &Setting::autostartChanged);
     s->setValue(QStringLiteral("autostart"), 1);
-    QVERIFY(QFile::exists(entry));
-    QFile file(entry);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    QVERIFY(text.startsWith("[Desktop Entry]\n"));
-    QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
-    file.close();
-
     s->setValue(QStringLiteral("autostart"), 0);
-    QVERIFY(!QFile::exists(entry));
-
     // Switching off when it is already off still reaches the desktop: a stray entry goes.
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
     s->setValue(QStringLiteral("autostart"), 0);
-    QVERIFY(!QFile::exists(entry));
+    s->setValue(QStringLiteral("autostartx"), 1);
+    QCOMPARE(autostart.size(), 3);
+    QCOMPARE(autostart.at(0).at(0).toBool(), true);
+    QCOMPARE(autostart.at(1).at(0).toBool(), false);
+    QCOMPARE(autostart.at(2).at(0).toBool(), false);
 }
 
 void TestSetting::resetDefaultKeepsPersonalValues()
@@ -230,6 +214,7 @@ void TestSetting::resetDefaultKeepsPersonalValues()
     s->setValue(QStringLiteral("keyFragmentScreen"), QStringLiteral("⇧ + ⌘ + 1"));
 
     QSignalSpy changed(s, &Setting::valueChanged);
+    QSignalSpy autostart(s, &Setting::autostartChanged);
     s->resetDefault();
     QVERIFY(!changed.isEmpty());
     QCOMPARE(changed.last().at(0).toString(), QString());
@@ -244,8 +229,8 @@ void TestSetting::resetDefaultKeepsPersonalValues()
              QStringLiteral("⇧ + ⌘ + 6"));
     QCOMPARE(storedSettingText(QStringLiteral("qualityImage")), QStringLiteral("1"));
     // resetDefault turns start-at-login back on.
-    QVERIFY(QFile::exists(autostartEntry()));
-    s->setValue(QStringLiteral("autostart"), 0);
+    QCOMPARE(autostart.size(), 1);
+    QCOMPARE(autostart.at(0).at(0).toBool(), true);
 }
 
 void TestSetting::resetHootKeyOnlyTouchesHotkeys()

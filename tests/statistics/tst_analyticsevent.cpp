@@ -1,5 +1,4 @@
 #include "common/tlstrust.h"
-#include "settings/setting.h"
 #include "statistics/analyticsevent.h"
 #include "support/httpsserver.h"
 
@@ -16,6 +15,7 @@ namespace {
 
 const QString trackingId = QStringLiteral("UA-4242-7");
 const QString collectPath = QStringLiteral("/collect");
+const QString clientId = QStringLiteral("5f0c6a1e-2b7d-4c39-9a51-0d8e3f7b6c24");
 
 QStringList capturedTrace;
 QtMessageHandler previousHandler = nullptr;
@@ -53,13 +53,13 @@ private:
     // Sends one event; true once it has deleted itself.
     static bool sendAndWaitForDeletion(int category, int action, const QString &label);
 
-    Setting *s = nullptr;
+    void setAddress(const QString &address);
+
     HttpsTestServer server;
 };
 
 void TestAnalyticsEvent::initTestCase()
 {
-    s = Setting::instance();
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     server.handle(QStringLiteral("POST"), collectPath,
                   [](const httplib::Request &, httplib::Response &response) {
@@ -70,10 +70,14 @@ void TestAnalyticsEvent::initTestCase()
 
 void TestAnalyticsEvent::init()
 {
-    s->setValue(QStringLiteral("analytics_url"), server.url(collectPath).toString());
-    s->setValue(QStringLiteral("analytics_tid"), trackingId);
-    s->setValue(QStringLiteral("ssl_ca_file"), server.caFile());
+    setAddress(server.url(collectPath).toString());
+    TlsTrust::setCaFile(server.caFile());
     server.clearRequests();
+}
+
+void TestAnalyticsEvent::setAddress(const QString &address)
+{
+    AnalyticsEvent::setCollector(address, trackingId, clientId);
 }
 
 void TestAnalyticsEvent::cleanupTestCase()
@@ -142,7 +146,7 @@ void TestAnalyticsEvent::postsTheHit()
     QCOMPARE(hit.path, collectPath);
     QCOMPARE(hit.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     const QString expected = QStringLiteral("v=1&tid=") + trackingId + QStringLiteral("&cid=") +
-                             Setting::getUserId() + QStringLiteral("&t=event&") + tail;
+                             clientId + QStringLiteral("&t=event&") + tail;
     QCOMPARE(QString::fromUtf8(hit.body), expected);
     QCOMPARE(hit.body, expected.toUtf8());
 }
@@ -180,7 +184,7 @@ void TestAnalyticsEvent::sendsNothingWithoutAnHttpsAddress()
     QVERIFY(plain.listen(QHostAddress::LocalHost));
     if (address.contains(QLatin1String("%1")))
         address = address.arg(plain.serverPort());
-    s->setValue(QStringLiteral("analytics_url"), address);
+    setAddress(address);
 
     QVERIFY(sendAndWaitForDeletion(AnalyticsEvent::CategoryCapture, AnalyticsEvent::ActionHotkey,
                                    QStringLiteral("screen")));
@@ -202,7 +206,7 @@ void TestAnalyticsEvent::untrustedServerGetsNoHit()
     QFETCH(bool, otherCa);
     HttpsTestServer other;
     QVERIFY2(other.start(), qPrintable(other.errorString()));
-    s->setValue(QStringLiteral("ssl_ca_file"), otherCa ? other.caFile() : QString());
+    TlsTrust::setCaFile(otherCa ? other.caFile() : QString());
 
     // The event still ends once the handshake has failed.
     QVERIFY(sendAndWaitForDeletion(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionClick,
@@ -242,8 +246,8 @@ void TestAnalyticsEvent::trustAddsTheCaFile()
     for (const QSslCertificate &root : system)
         QVERIFY(trusted.caCertificates().contains(root));
 
-    // A change of the setting is seen by the next request.
-    s->setValue(QStringLiteral("ssl_ca_file"), QString());
+    // A change of the CA file is seen by the next request.
+    TlsTrust::setCaFile(QString());
     QVERIFY(!TlsTrust::sslConfiguration().caCertificates().contains(serverCert));
 }
 
@@ -252,8 +256,8 @@ void TestAnalyticsEvent::trustIgnoresUnusableCaFile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("warns");
-    // An empty name leaves the setting empty; a null content creates no file.
-    QTest::newRow("no setting") << "" << QByteArray() << false;
+    // An empty name names no CA file; a null content creates no file.
+    QTest::newRow("no CA file") << "" << QByteArray() << false;
     QTest::newRow("missing file") << "missing.pem" << QByteArray() << true;
     QTest::newRow("a folder") << "folder" << QByteArray() << true;
     QTest::newRow("no certificate inside")
@@ -278,7 +282,7 @@ void TestAnalyticsEvent::trustIgnoresUnusableCaFile()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    s->setValue(QStringLiteral("ssl_ca_file"), path);
+    TlsTrust::setCaFile(path);
     if (warns)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path)));
 

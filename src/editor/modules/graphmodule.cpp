@@ -4,6 +4,7 @@
 #include "editor/commands/addcommand.h"
 #include "editor/items/abstractgraphitem.h"
 #include "editor/zpainterarea.h"
+#include "statistics/analyticsevent.h"
 
 #include <QUndoStack>
 
