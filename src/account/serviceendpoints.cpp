@@ -1,6 +1,5 @@
 #include "account/serviceendpoints.h"
 
-#include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QCoreApplication>
@@ -25,19 +24,16 @@ ServiceEndpoints::ServiceEndpoints()
 
 void ServiceEndpoints::setHostUrlAuth(const QString &host)
 {
-    qCDebug(lcAccount) << "authorization host" << host;
     m_hostUrlAuth = host;
 }
 
 void ServiceEndpoints::setHostUrl(const QString &host)
 {
-    qCDebug(lcAccount) << "API host" << host;
     m_hostUrl = host;
 }
 
 void ServiceEndpoints::setServerUrl(const QUrl &url)
 {
-    qCDebug(lcAccount) << "every service address at" << url;
     const QString host = url.authority(QUrl::FullyEncoded);
     m_hostUrlAuth = host;
     m_hostUrl = host;

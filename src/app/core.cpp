@@ -2,14 +2,11 @@
 
 #include "app/screenshotfilter.h"
 #include "app/trayicon.h"
-#include "capture/magnifieritem.h"
 #include "capture/surfacewidget.h"
 #include "common/apppaths.h"
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
 #include "editor/colorpalette.h"
-#include "editor/cursorshapearea.h"
-#include "editor/wheelarea.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 #include "windows/autorizationwidget.h"
@@ -96,9 +93,6 @@ Core::Core()
         m_userInfoTimer.start();
     }
 
-    qmlRegisterType<MagnifierItem>("ZeltoComponent", 1, 0, "MagnifierItem");
-    qmlRegisterType<CursorShapeArea>("ZeltoComponent", 1, 0, "CursorShapeArea");
-    qmlRegisterType<WheelArea>("ZeltoComponent", 1, 0, "WheelArea");
     // The capture scene is one big image with a few rectangles over it: the software renderer
     // shows its first frame sooner, repaints only what changed and keeps no GPU copies. It has
     // to be chosen before the first Quick window exists.
@@ -647,17 +641,20 @@ void Core::exitApp()
 
 void Core::setHostUrlAuth(const QString &host)
 {
+    qCDebug(lcApp) << "void Core::setHostUrlAuth(QString)" << host;
     m_endpoints.setHostUrlAuth(host);
     Setting::instance()->setCurrentHostUrl(host);
 }
 
 void Core::setHostUrl(const QString &host)
 {
+    qCDebug(lcApp) << "void Core::setHostUrl(QString)" << host;
     m_endpoints.setHostUrl(host);
 }
 
 void Core::setServerUrl(const QUrl &url)
 {
+    qCDebug(lcApp) << "void Core::setServerUrl(QUrl)" << url;
     m_endpoints.setServerUrl(url);
     Setting::instance()->setCurrentHostUrl(m_endpoints.hostUrlAuth());
 }

@@ -6,6 +6,8 @@
 #include "common/apppaths.h"
 #include "common/crosscursor.h"
 #include "common/tracecategories.h"
+#include "editor/cursorshapearea.h"
+#include "editor/wheelarea.h"
 #include "editor/zpainterarea.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
@@ -48,6 +50,9 @@ SurfaceWidget::SurfaceWidget(QObject *controller, Grab grab)
     qmlRegisterType<ZPainterArea>("ZeltoComponent", 1, 0, "ZPainterArea");
     qmlRegisterType<SurfaceSelector>("ZeltoComponent", 1, 0, "SurfaceSelector");
     qmlRegisterType<AbstractGraphItem>("ZeltoComponent", 1, 0, "AbstractGraphItem");
+    qmlRegisterType<MagnifierItem>("ZeltoComponent", 1, 0, "MagnifierItem");
+    qmlRegisterType<CursorShapeArea>("ZeltoComponent", 1, 0, "CursorShapeArea");
+    qmlRegisterType<WheelArea>("ZeltoComponent", 1, 0, "WheelArea");
 
     m_imageProvider = new SurfaceImageProvider;
     engine()->addImageProvider(QStringLiteral("surface"), m_imageProvider);

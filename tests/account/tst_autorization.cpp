@@ -1,9 +1,9 @@
 #include "account/autorization.h"
 #include "account/networkaccessmanager.h"
 #include "account/serverlistener.h"
-#include "app/commandline.h"
-#include "app/core.h"
+#include "account/serviceendpoints.h"
 #include "common/apppaths.h"
+#include "common/tlstrust.h"
 #include "settings/setting.h"
 
 #include "serverprocess.h"
@@ -50,8 +50,6 @@ class TestAutorization : public QObject
 private slots:
     void initTestCase();
     void init();
-    void serviceAddresses_data();
-    void serviceAddresses();
     void invalidEmailNeverReachesTheNetwork_data();
     void invalidEmailNeverReachesTheNetwork();
     void registrationInputChecks_data();
@@ -71,6 +69,7 @@ private:
     bool registerAccount(const QString &email);
 
     ServerProcess m_server;
+    ServiceEndpoints m_endpoints;
     Setting *m_settings = nullptr;
     Autorization *m_account = nullptr;
 };
@@ -81,84 +80,17 @@ void TestAutorization::initTestCase()
     QCoreApplication::setApplicationVersion(QStringLiteral("3.0.44"));
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     m_settings = Setting::instance();
-    m_settings->setValue(QStringLiteral("ssl_ca_file"), m_server.caFile());
-    Core::instance()->setServerUrl(m_server.baseUrl());
-    m_account = Core::instance()->account();
-    QVERIFY(m_account);
+    TlsTrust::setCaFile(m_server.caFile());
+    m_endpoints.setServerUrl(m_server.baseUrl());
+    m_account = new Autorization(&m_endpoints, this);
+    m_account->listen();
 }
 
 void TestAutorization::init()
 {
-    m_settings->setValue(QStringLiteral("ssl_ca_file"), m_server.caFile());
-    Core::instance()->setServerUrl(m_server.baseUrl());
+    TlsTrust::setCaFile(m_server.caFile());
+    m_endpoints.setServerUrl(m_server.baseUrl());
     m_account->resetAutorization();
-}
-
-void TestAutorization::serviceAddresses_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("rest");
-    QTest::addColumn<QString>("auth");
-    QTest::addColumn<QString>("api");
-    QTest::addColumn<QString>("fixed");
-
-    QTest::newRow("defaults") << QStringList() << QStringList() << "my.zelto.app"
-                              << "api.zelto.app"
-                              << "api.zelto.app";
-    QTest::newRow("-beta changes auth and API, not the fixed host")
-        << QStringList{"-beta", "auth.test", "api.test"}
-        << QStringList{"-beta", "auth.test", "api.test"} << "auth.test"
-        << "api.test"
-        << "api.zelto.app";
-    QTest::newRow("-server moves every address")
-        << QStringList{"-server", "https://127.0.0.1:8443", "shot.png"} << QStringList{"shot.png"}
-        << "127.0.0.1:8443"
-        << "127.0.0.1:8443"
-        << "127.0.0.1:8443";
-    QTest::newRow("-server without https is refused")
-        << QStringList{"-z", "-server", "http://127.0.0.1:8443"} << QStringList{"-z"}
-        << "my.zelto.app"
-        << "api.zelto.app"
-        << "api.zelto.app";
-    QTest::newRow("-server without a value")
-        << QStringList{"a.png", "-server"} << QStringList{"a.png"} << "my.zelto.app"
-        << "api.zelto.app"
-        << "api.zelto.app";
-}
-
-void TestAutorization::serviceAddresses()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QStringList, rest);
-    QFETCH(QString, auth);
-    QFETCH(QString, api);
-    QFETCH(QString, fixed);
-
-    // The same steps as start-up, on the one controller of this process.
-    const CommandLine line(arguments);
-    QCOMPARE(line.arguments(), rest);
-    Core *core = Core::instance();
-    core->setHostUrlAuth(QStringLiteral("my.zelto.app"));
-    core->setHostUrl(QStringLiteral("api.zelto.app"));
-    core->setServerUrl(QUrl(QStringLiteral("https://api.zelto.app")));
-    core->setHostUrlAuth(QStringLiteral("my.zelto.app"));
-    if (line.hasBetaHosts()) {
-        core->setHostUrlAuth(line.betaAuthHost());
-        core->setHostUrl(line.betaApiHost());
-    }
-    if (line.hasServer()) {
-        QCOMPARE(line.serverUrl().isValid(), auth != QLatin1String("my.zelto.app"));
-        if (line.serverUrl().isValid())
-            core->setServerUrl(line.serverUrl());
-    }
-    QCOMPARE(core->hostUrlAuth(), auth);
-    QCOMPARE(core->serverHistory(), "https://" + auth + "/login/");
-    QCOMPARE(core->serverInit(),
-             "https://" + api + "/drive/v1/files?fields=id,alternateLink,selfLink");
-    QCOMPARE(core->serverUploadUrl(), "https://" + api + "/upload/drive/v1/files");
-    QCOMPARE(core->pingUrl(), "https://" + fixed + "/ping?q=");
-    QCOMPARE(core->feedbackUrl(), "https://" + fixed + "/support/tickets/");
-    QCOMPARE(Core::userAgent(), QStringLiteral("Zelto 3.0.44"));
 }
 
 QString TestAutorization::stateName() const
@@ -249,7 +181,6 @@ void TestAutorization::registerLogOutAndLogIn()
     const QString firstToken = m_account->token();
     QVERIFY(!firstToken.isEmpty());
     QVERIFY(m_account->isAuth());
-    QVERIFY(Core::instance()->isAuth());
     QCOMPARE(m_settings->getValue("usermail").toString(), email);
     QVERIFY(!m_settings->getValue("username").toString().isEmpty());
     QVERIFY(m_settings->getValue("quota").toULongLong() > 0);
@@ -266,7 +197,6 @@ void TestAutorization::registerLogOutAndLogIn()
     for (const char *name : {"token", "usermail", "username", "ftp_host", "ftp_user",
                              "ftp_password", "sftp_host", "sftp_password"})
         QVERIFY2(m_settings->getValue(QLatin1String(name)).toString().isEmpty(), name);
-    QVERIFY(!Core::instance()->isAuth());
 
     // The address is known now: the password step, then a wrong and a right password.
     QSignalSpy status(m_account, &Autorization::statusAutorizationChanged);
@@ -449,10 +379,9 @@ void TestAutorization::failedCodeExchangeKeepsSecretsOut()
 
 void TestAutorization::untrustedCertificateFails()
 {
-    m_settings->setValue(QStringLiteral("ssl_ca_file"), QString());
+    TlsTrust::setCaFile(QString());
     // Another host name, so no connection verified earlier is reused.
-    Core::instance()->setServerUrl(
-        QUrl(QStringLiteral("https://localhost:%1").arg(m_server.port())));
+    m_endpoints.setServerUrl(QUrl(QStringLiteral("https://localhost:%1").arg(m_server.port())));
     QSignalSpy errors(m_account, &Autorization::authError);
     m_account->checkEmail(QStringLiteral("carol@example.org"));
     QVERIFY(errors.wait(10000));
@@ -465,8 +394,7 @@ void TestAutorization::stalledServerTimesOut()
     // Accepts the connection and never answers.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
-    Core::instance()->setServerUrl(
-        QUrl(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort())));
+    m_endpoints.setServerUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort())));
     NetworkAccessManager::setTransferTimeoutMs(1000);
     QSignalSpy errors(m_account, &Autorization::authError);
     QElapsedTimer clock;

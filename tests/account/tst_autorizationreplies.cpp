@@ -1,5 +1,6 @@
 #include "account/autorization.h"
-#include "app/core.h"
+#include "account/serviceendpoints.h"
+#include "common/tlstrust.h"
 #include "settings/setting.h"
 
 #include "support/httpsserver.h"
@@ -19,6 +20,7 @@ private slots:
 
 private:
     HttpsTestServer m_peer;
+    ServiceEndpoints m_endpoints;
     Autorization *m_account = nullptr;
     // What the peer answers next on the path under test.
     int m_status = 200;
@@ -29,9 +31,10 @@ private:
 void TestAutorizationReplies::initTestCase()
 {
     QVERIFY2(m_peer.start(), qPrintable(m_peer.errorString()));
-    Setting::instance()->setValue(QStringLiteral("ssl_ca_file"), m_peer.caFile());
-    Core::instance()->setServerUrl(m_peer.baseUrl());
-    m_account = Core::instance()->account();
+    TlsTrust::setCaFile(m_peer.caFile());
+    m_endpoints.setServerUrl(m_peer.baseUrl());
+    m_account = new Autorization(&m_endpoints, this);
+    m_account->listen();
 
     const auto scripted = [this](const httplib::Request &, httplib::Response &response) {
         response.status = m_status;

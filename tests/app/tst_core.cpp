@@ -1,8 +1,12 @@
+#include "app/commandline.h"
 #include "app/core.h"
 #include "app/trayicon.h"
 #include "common/apppaths.h"
+#include "common/tlstrust.h"
 #include "common/zeltoresources.h"
+#include "hotkeys/hookkeybord.h"
 #include "settings/setting.h"
+#include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
 
 #include <QAction>
@@ -14,6 +18,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +91,11 @@ private slots:
     void failedUploadSavedToDisk();
     void historyAddress();
     void licenceFollowsLanguage();
+    void serviceAddresses_data();
+    void serviceAddresses();
+    void autostartFollowsTheSetting();
+    void settingsReachLowerLayers();
+    void hotkeysReachTheController();
 
 private:
     void logIn(bool loggedIn);
@@ -474,6 +484,151 @@ void TestCore::licenceFollowsLanguage()
     const QString russian = m_core->licenseText();
     QVERIFY(english.startsWith(QStringLiteral("ZELTO END USER LICENCE AGREEMENT")));
     QVERIFY(russian.startsWith(QStringLiteral("ЛИЦЕНЗИОННОЕ СОГЛАШЕНИЕ ZELTO")));
+}
+
+void TestCore::serviceAddresses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("rest");
+    QTest::addColumn<QString>("auth");
+    QTest::addColumn<QString>("api");
+    QTest::addColumn<QString>("fixed");
+
+    QTest::newRow("defaults") << QStringList() << QStringList() << "my.zelto.app"
+                              << "api.zelto.app"
+                              << "api.zelto.app";
+    QTest::newRow("-beta changes auth and API, not the fixed host")
+        << QStringList{"-beta", "auth.test", "api.test"}
+        << QStringList{"-beta", "auth.test", "api.test"} << "auth.test"
+        << "api.test"
+        << "api.zelto.app";
+    QTest::newRow("-server moves every address")
+        << QStringList{"-server", "https://127.0.0.1:8443", "shot.png"} << QStringList{"shot.png"}
+        << "127.0.0.1:8443"
+        << "127.0.0.1:8443"
+        << "127.0.0.1:8443";
+    QTest::newRow("-server without https is refused")
+        << QStringList{"-z", "-server", "http://127.0.0.1:8443"} << QStringList{"-z"}
+        << "my.zelto.app"
+        << "api.zelto.app"
+        << "api.zelto.app";
+    QTest::newRow("-server without a value")
+        << QStringList{"a.png", "-server"} << QStringList{"a.png"} << "my.zelto.app"
+        << "api.zelto.app"
+        << "api.zelto.app";
+}
+
+void TestCore::serviceAddresses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, rest);
+    QFETCH(QString, auth);
+    QFETCH(QString, api);
+    QFETCH(QString, fixed);
+
+    QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.0.44"));
+    // The same steps as start-up, on the one controller of this process.
+    const CommandLine line(arguments);
+    QCOMPARE(line.arguments(), rest);
+    Core *core = Core::instance();
+    core->setHostUrlAuth(QStringLiteral("my.zelto.app"));
+    core->setHostUrl(QStringLiteral("api.zelto.app"));
+    core->setServerUrl(QUrl(QStringLiteral("https://api.zelto.app")));
+    core->setHostUrlAuth(QStringLiteral("my.zelto.app"));
+    if (line.hasBetaHosts()) {
+        core->setHostUrlAuth(line.betaAuthHost());
+        core->setHostUrl(line.betaApiHost());
+    }
+    if (line.hasServer()) {
+        QCOMPARE(line.serverUrl().isValid(), auth != QLatin1String("my.zelto.app"));
+        if (line.serverUrl().isValid())
+            core->setServerUrl(line.serverUrl());
+    }
+    QCOMPARE(core->hostUrlAuth(), auth);
+    QCOMPARE(core->serverHistory(), "https://" + auth + "/login/");
+    QCOMPARE(core->serverInit(),
+             "https://" + api + "/drive/v1/files?fields=id,alternateLink,selfLink");
+    QCOMPARE(core->serverUploadUrl(), "https://" + api + "/upload/drive/v1/files");
+    QCOMPARE(core->pingUrl(), "https://" + fixed + "/ping?q=");
+    QCOMPARE(core->feedbackUrl(), "https://" + fixed + "/support/tickets/");
+    QCOMPARE(Core::userAgent(), QStringLiteral("Zelto 3.0.44"));
+}
+
+void TestCore::autostartFollowsTheSetting()
+{
+    const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/autostart/zelto.desktop");
+    Setting *s = Setting::instance();
+    Core::instance();
+    s->setValue(QStringLiteral("autostart"), 0);
+    QVERIFY(!QFile::exists(entry));
+
+    s->setValue(QStringLiteral("autostart"), 1);
+    QVERIFY(QFile::exists(entry));
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.startsWith("[Desktop Entry]\n"));
+    QVERIFY(text.contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+    file.close();
+
+    s->setValue(QStringLiteral("autostart"), 0);
+    QVERIFY(!QFile::exists(entry));
+
+    // Switching off when it is already off still reaches the desktop: a stray entry goes.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    s->setValue(QStringLiteral("autostart"), 0);
+    QVERIFY(!QFile::exists(entry));
+}
+
+void TestCore::settingsReachLowerLayers()
+{
+    Core *core = Core::instance();
+    Setting *s = Setting::instance();
+    // The CA file of a self-hosted service is trusted as soon as it is stored.
+    s->setValue(QStringLiteral("ssl_ca_file"), QStringLiteral("/srv/zelto/ca.pem"));
+    QCOMPARE(TlsTrust::caFile(), QStringLiteral("/srv/zelto/ca.pem"));
+    s->setValue(QStringLiteral("ssl_ca_file"), QString());
+    QCOMPARE(TlsTrust::caFile(), QString());
+    // The scenes' host follows the service addresses.
+    core->setServerUrl(QUrl(QStringLiteral("https://127.0.0.1:8443")));
+    QCOMPARE(s->currentHostUrl().toString(), QStringLiteral("127.0.0.1:8443"));
+    core->setHostUrlAuth(QStringLiteral("my.zelto.app"));
+    QCOMPARE(s->currentHostUrl().toString(), QStringLiteral("my.zelto.app"));
+}
+
+void TestCore::hotkeysReachTheController()
+{
+    Core *core = Core::instance();
+    logIn(false);
+    closeErrorWindows();
+    // A hotkey starts a capture, which asks for a login first when nobody is logged in.
+    const auto loginWindows = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            count += qobject_cast<AutorizationWidget *>(widget) && widget->isVisible();
+        return count;
+    };
+    core->registrationWidgetDestroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(loginWindows(), 0);
+    emit HookKeybord::instance()->hotkeyActivated(HookKeybord::Fragment);
+    QCOMPARE(loginWindows(), 1);
+    core->registrationWidgetDestroy();
+    QCOMPARE(loginWindows(), 0);
+
+    // Taken combinations become one error window with the translated text.
+    emit HookKeybord::instance()->hotkeysTaken(QStringLiteral("Shift + Ctrl + 7"));
+    QTRY_COMPARE(openErrorWindows(), 1);
+    ErrorWidget *error = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<ErrorWidget *>(widget); found && found->isVisible())
+            error = found;
+    QVERIFY(error);
+    QCOMPARE(error->error(), HookKeybord::takenText(QStringLiteral("Shift + Ctrl + 7")));
+    closeErrorWindows();
 }
 
 QTEST_MAIN(TestCore)

@@ -1,4 +1,3 @@
-#include "app/core.h"
 #include "capture/magnifieritem.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
@@ -6,6 +5,7 @@
 #include "common/zeltoresources.h"
 #include "editor/zpainterarea.h"
 #include "settings/setting.h"
+#include "statistics/analyticsevent.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,8 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/capturereceiver.h"
 #include "support/pixelpattern.h"
-#include "support/scriptedchooser.h"
 
 class TestSurfaceWidget : public QObject
 {
@@ -37,29 +37,25 @@ private slots:
     void escapeRules();
     void confirmationKeys();
     void copyColourWithoutSelection();
+    void commandKeysReachController_data();
     void commandKeysReachController();
     void rightClickAccepts();
+    void undoKeysAreReported();
     void doubleClickExpandsAndCollapses();
 
 private:
     SurfaceWidget *openSurface(const QImage &background, const QRectF &selection);
 
-    Core *m_core = nullptr;
+    CaptureReceiver m_receiver;
     Setting *m_settings = nullptr;
-    ScriptedChooser *m_chooser = nullptr;
     QPointer<SurfaceWidget> m_surface;
     Qt::KeyboardModifiers m_modifiers;
-    QTemporaryDir m_dir;
 };
 
 void TestSurfaceWidget::initTestCase()
 {
     initZeltoResources();
     m_settings = Setting::instance();
-    m_core = Core::instance();
-    auto chooser = std::make_unique<ScriptedChooser>();
-    m_chooser = chooser.get();
-    m_core->setFileChooser(std::move(chooser));
     m_settings->setValue(QStringLiteral("qualityImage"), 2);
     m_settings->setValue(QStringLiteral("useSaveScreen"), 0);
 }
@@ -67,6 +63,8 @@ void TestSurfaceWidget::initTestCase()
 void TestSurfaceWidget::init()
 {
     m_modifiers = Qt::NoModifier;
+    m_receiver.requests.clear();
+    m_receiver.rendered = QImage();
     m_settings->setValue(QStringLiteral("showCloseSurfaceWindow"), 1);
 }
 
@@ -79,7 +77,8 @@ void TestSurfaceWidget::cleanup()
 
 SurfaceWidget *TestSurfaceWidget::openSurface(const QImage &background, const QRectF &selection)
 {
-    m_surface = m_core->surfaceWidget();
+    m_surface = new SurfaceWidget(&m_receiver);
+    m_receiver.attach(m_surface);
     m_surface->setModifierSource([this] { return m_modifiers; });
     if (!background.isNull())
         m_surface->setBackgroundImage(background);
@@ -167,7 +166,8 @@ void TestSurfaceWidget::escapeRules()
     // Presses only: a closing key may take the window away before its release.
     QTest::keyPress(surface, Qt::Key_Escape);
     QCOMPARE(closed.count(), closes ? 1 : 0);
-    QCOMPARE(surface->visibleCloseWindow(), asks);
+    // A closed window may be gone already.
+    QCOMPARE(m_surface && m_surface->visibleCloseWindow(), asks);
 }
 
 void TestSurfaceWidget::confirmationKeys()
@@ -178,11 +178,10 @@ void TestSurfaceWidget::confirmationKeys()
     QTest::keyClick(surface, Qt::Key_Escape);
     QVERIFY(surface->visibleCloseWindow());
 
-    // While it asks, other keys do nothing: no save dialog.
+    // While it asks, other keys do nothing: no save request.
     m_modifiers = Qt::ControlModifier;
-    const int asked = m_chooser->asked;
     QTest::keyClick(surface, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(m_chooser->asked, asked);
+    QVERIFY(m_receiver.requests.isEmpty());
     m_modifiers = Qt::NoModifier;
 
     // Escape takes the question back; asking again and Return closes.
@@ -210,60 +209,73 @@ void TestSurfaceWidget::copyColourWithoutSelection()
     QCOMPARE(closed.count(), 1);
 }
 
+void TestSurfaceWidget::commandKeysReachController_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("request");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+C copies") << int(Qt::Key_C) << ctrl << "copy";
+    QTest::newRow("Ctrl+S saves") << int(Qt::Key_S) << ctrl << "save";
+    QTest::newRow("Ctrl+Return accepts") << int(Qt::Key_Return) << ctrl << "accept";
+    QTest::newRow("Ctrl+Enter accepts") << int(Qt::Key_Enter) << ctrl << "accept";
+    QTest::newRow("Ctrl+Shift+F Facebook") << int(Qt::Key_F) << ctrlShift << "share 1";
+    QTest::newRow("Ctrl+Shift+O Odnoklassniki") << int(Qt::Key_O) << ctrlShift << "share 2";
+    QTest::newRow("Ctrl+Shift+V VK") << int(Qt::Key_V) << ctrlShift << "share 3";
+    QTest::newRow("Ctrl+Shift+T Twitter") << int(Qt::Key_T) << ctrlShift << "share 4";
+    QTest::newRow("Ctrl+Shift+E mail") << int(Qt::Key_E) << ctrlShift << "share 5";
+}
+
 void TestSurfaceWidget::commandKeysReachController()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, request);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const QRect selection(40, 50, 64, 32);
 
-    // Ctrl+C: the selected pixels on the clipboard, and the window closes.
+    // The window asks by signal; what the controller renders then is the selected pixels.
     SurfaceWidget *surface = openSurface(patternImage(QRect(QPoint(0, 0), screen)), selection);
     QVERIFY(surface);
     QSignalSpy closed(surface, &SurfaceWidget::closed);
-    m_modifiers = Qt::ControlModifier;
-    QTest::keyPress(surface, Qt::Key_C, Qt::ControlModifier);
-    QTRY_COMPARE(closed.count(), 1);
-    const QImage copied = QGuiApplication::clipboard()->image();
-    QCOMPARE(copied.size(), selection.size());
-    QCOMPARE(patternMismatches(copied, selection), 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    // Ctrl+S: through the save dialog, into the chosen file.
-    surface = openSurface(patternImage(QRect(QPoint(0, 0), screen)), selection);
-    QVERIFY(surface);
-    m_chooser->answer = m_dir.filePath(QStringLiteral("saved"));
-    QTest::keyPress(surface, Qt::Key_S, Qt::ControlModifier);
-    const QImage saved(m_dir.filePath(QStringLiteral("saved.png")));
-    QCOMPARE(saved.size(), selection.size());
-    QCOMPARE(patternMismatches(saved, selection), 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    // Ctrl+Return: accepted, written to the temporary folder for upload.
-    surface = openSurface(patternImage(QRect(QPoint(0, 0), screen)), selection);
-    QVERIFY(surface);
-    const QString before = m_core->lastCaptureFile();
-    QTest::keyPress(surface, Qt::Key_Return, Qt::ControlModifier);
-    QVERIFY(m_core->lastCaptureFile() != before);
-    const QImage accepted(m_core->lastCaptureFile());
-    QCOMPARE(accepted.size(), selection.size());
-    QCOMPARE(patternMismatches(accepted, selection), 0);
-    QVERIFY(!m_surface);
+    m_modifiers = modifiers;
+    QTest::keyPress(surface, Qt::Key(key), modifiers);
+    QTRY_COMPARE(m_receiver.requests, QStringList{request});
+    QCOMPARE(m_receiver.rendered.size(), selection.size());
+    QCOMPARE(patternMismatches(m_receiver.rendered, selection), 0);
+    QCOMPARE(closed.count(), 1);
 }
 
 void TestSurfaceWidget::rightClickAccepts()
 {
     SurfaceWidget *surface = openSurface(QImage(), QRectF());
     QVERIFY(surface);
-    const QString before = m_core->lastCaptureFile();
     // Without a selection a right click is an ordinary click.
     QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
-    QCOMPARE(m_core->lastCaptureFile(), before);
+    QVERIFY(m_receiver.requests.isEmpty());
     QVERIFY(m_surface);
 
     surface->selector()->setRubberRect(QRectF(20, 20, 30, 30));
     // Inside the selection the press reaches the painter area below the selector.
     QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
-    QVERIFY(m_core->lastCaptureFile() != before);
-    QCOMPARE(QImage(m_core->lastCaptureFile()).size(), QSize(30, 30));
+    QCOMPARE(m_receiver.requests, QStringList{QStringLiteral("accept")});
+    QCOMPARE(m_receiver.rendered.size(), QSize(30, 30));
+}
+
+void TestSurfaceWidget::undoKeysAreReported()
+{
+    SurfaceWidget *surface = openSurface(QImage(), QRectF(20, 20, 30, 30));
+    QVERIFY(surface);
+    m_modifiers = Qt::ControlModifier;
+    QTest::keyPress(surface, Qt::Key_Z, Qt::ControlModifier);
+    m_modifiers = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::keyPress(surface, Qt::Key_Z, m_modifiers);
+    const QString tool = QString::number(AnalyticsEvent::CategoryTool);
+    const QString hotkey = QString::number(AnalyticsEvent::ActionHotkey);
+    QCOMPARE(m_receiver.requests,
+             (QStringList{QStringLiteral("usage %1/%2/undo").arg(tool, hotkey),
+                          QStringLiteral("usage %1/%2/redo").arg(tool, hotkey)}));
 }
 
 void TestSurfaceWidget::doubleClickExpandsAndCollapses()

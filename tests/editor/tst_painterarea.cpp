@@ -1,7 +1,7 @@
-#include "app/core.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
 #include "common/zeltoresources.h"
+#include "editor/colorpalette.h"
 #include "editor/cursorshapearea.h"
 #include "editor/items/counteritem.h"
 #include "editor/items/ellipseitem.h"
@@ -19,7 +19,7 @@
 #include <QUndoStack>
 #include <QtTest>
 
-#include "support/scriptedchooser.h"
+#include "support/capturereceiver.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ private:
     RectItem *drawRect(const QString &tool, QPoint from, QPoint to);
     QPoint toWindow(const QQuickItem *item, QPointF local) const;
 
-    Core *m_core = nullptr;
+    CaptureReceiver m_receiver;
     Setting *m_settings = nullptr;
     QPointer<SurfaceWidget> m_surface;
     ZPainterArea *m_area = nullptr;
@@ -101,8 +101,6 @@ void TestPainterArea::initTestCase()
 {
     initZeltoResources();
     m_settings = Setting::instance();
-    m_core = Core::instance();
-    m_core->setFileChooser(std::make_unique<ScriptedChooser>());
     ZPainterArea::setModifierSource([this] { return m_modifiers; });
 }
 
@@ -111,7 +109,9 @@ void TestPainterArea::init()
     m_modifiers = Qt::NoModifier;
     m_settings->setValue(QStringLiteral("widthColorLine"), 2);
     m_settings->setValue(QStringLiteral("colorColorLine"), 7);
-    m_surface = m_core->surfaceWidget();
+    m_receiver.requests.clear();
+    m_surface = new SurfaceWidget(&m_receiver);
+    m_receiver.attach(m_surface);
     m_surface->setModifierSource([this] { return m_modifiers; });
     m_surface->setBackgroundImage(plainBackground());
     m_surface->show();
@@ -189,7 +189,7 @@ void TestPainterArea::paletteLookup()
 {
     QFETCH(int, x);
     QFETCH(QString, colour);
-    QCOMPARE(m_core->getColorFromX(x).name(), colour);
+    QCOMPARE(ColorPalette::colorAt(x).name(), colour);
     const QImage strip(QStringLiteral(":/component/image/component/color_line_big.png"));
     QCOMPARE(strip.size(), QSize(340, 11));
 }
@@ -284,7 +284,7 @@ void TestPainterArea::rectGesture()
     QCOMPARE(bool(qobject_cast<EllipseItem *>(item)), tool == QLatin1String("Ellipse"));
     QCOMPARE(item->rect(), rect);
     QCOMPARE(item->fill(), filled);
-    QCOMPARE(item->color(), m_core->getColorFromX(7));
+    QCOMPARE(item->color(), ColorPalette::colorAt(7));
     // The box keeps half the width plus 5 around the shape.
     QCOMPARE(item->geometry(), rect.adjusted(-6, -6, 6, 6));
     QCOMPARE(QRectF(item->position(), item->size()), rect.adjusted(-6, -6, 6, 6));
@@ -488,7 +488,7 @@ void TestPainterArea::colorChangeUndone()
     QVERIFY(item);
     QCOMPARE(item->colorX(), 7);
     // What the toolbar does at the end of a colour pick.
-    m_area->setCurrentColor(m_core->getColorFromX(216));
+    m_area->setCurrentColor(ColorPalette::colorAt(216));
     m_area->setCurrentColorX(216);
     m_area->pushColorChange(216, 7);
     QCOMPARE(item->color().name(), QStringLiteral("#0001ba"));
@@ -741,7 +741,7 @@ void TestPainterArea::renderLeavesOutFromMaxZ()
 void TestPainterArea::lightCounterHasDarkNumber()
 {
     m_area->setCurrentColorX(0);
-    m_area->setCurrentColor(m_core->getColorFromX(0));
+    m_area->setCurrentColor(ColorPalette::colorAt(0));
     m_area->setCurrentModule(QStringLiteral("Counter"));
     click(QPoint(300, 300));
     auto *counter = qobject_cast<CounterItem *>(m_area->currentItem());
@@ -808,14 +808,8 @@ void TestPainterArea::undoWithNothingRereadsItem()
 // and redone, then Ctrl+S; the saved file holds the shapes and no handles.
 void TestPainterArea::annotatedCaptureSaved()
 {
-    QTemporaryDir dir;
-    // A folder named here keeps the scene and the saved file, to be looked at by eye.
+    // A folder named here keeps the scene and the saved image, to be looked at by eye.
     const QString keep = qEnvironmentVariable("ZELTO_KEEP_SHOTS");
-    auto chooser = std::make_unique<ScriptedChooser>();
-    chooser->answer = dir.filePath(QStringLiteral("annotated"));
-    m_core->setFileChooser(std::move(chooser));
-    m_settings->setValue(QStringLiteral("qualityImage"), 2);
-    m_settings->setValue(QStringLiteral("useSaveScreen"), 0);
 
     QTest::keyClick(m_surface, Qt::Key_R);
     drag(QPoint(100, 100), QPoint(299, 199));
@@ -855,13 +849,14 @@ void TestPainterArea::annotatedCaptureSaved()
     }
     m_surface->setModifierSource([] { return Qt::ControlModifier; });
     QTest::keyPress(m_surface, Qt::Key_S, Qt::ControlModifier);
-    const QImage saved(dir.filePath(QStringLiteral("annotated.png")));
+    QCOMPARE(m_receiver.requests.last(), QStringLiteral("save"));
+    const QImage saved = m_receiver.rendered;
     QCOMPARE(saved.size(), kSelection.size().toSize());
     if (!keep.isEmpty())
         saved.save(keep + QStringLiteral("/saved.png"));
 
     const QPoint origin = kSelection.topLeft().toPoint();
-    const QColor red = m_core->getColorFromX(7);
+    const QColor red = ColorPalette::colorAt(7);
     const auto at = [&](int x, int y) { return QColor(saved.pixel(QPoint(x, y) - origin)); };
     // Rectangle outline at its restored size, ellipse at its moved place.
     QCOMPARE(at(200, 100), red);

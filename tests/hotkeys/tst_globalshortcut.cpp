@@ -1,11 +1,9 @@
-#include "app/core.h"
 #include "common/zeltoresources.h"
 #include "hotkeys/globalshortcut.h"
 #include "hotkeys/hookkeybord.h"
 #include "hotkeys/keygrabber.h"
 #include "hotkeys/x11keyboard.h"
 #include "settings/setting.h"
-#include "windows/errorwidget.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -28,24 +26,6 @@ void collectTrace(QtMsgType, const QMessageLogContext &, const QString &message)
         *traceSink << message;
 }
 
-QList<ErrorWidget *> errorWindows()
-{
-    QList<ErrorWidget *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *error = qobject_cast<ErrorWidget *>(widget);
-        if (error && error->isVisible())
-            windows << error;
-    }
-    return windows;
-}
-
-void closeErrorWindows()
-{
-    for (ErrorWidget *error : errorWindows())
-        error->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 // Real grabs on the test display, pressed through XTEST. A second X connection stands in for
@@ -64,7 +44,7 @@ private slots:
     void takenByAnotherProgram();
     void oneCombinationTwoShortcuts();
     void nothingToGrab();
-    void registryCallsCoreAndStops();
+    void registryReportsAndStops();
     void registryReportsTakenOnce();
 
 private:
@@ -231,21 +211,20 @@ void TestGlobalShortcut::nothingToGrab()
     QVERIFY(shortcut.status() != GlobalShortcut::Registered);
 }
 
-void TestGlobalShortcut::registryCallsCoreAndStops()
+void TestGlobalShortcut::registryReportsAndStops()
 {
     Setting::instance()->resetDefault();
-    Core *core = Core::instance();
-    core->updateHook();
     HookKeybord *hooks = HookKeybord::instance();
+    hooks->updateHootKey();
     for (auto type : {HookKeybord::Fragment, HookKeybord::QuickFragment, HookKeybord::Snapshot})
         QCOMPARE(hooks->shortcut(type)->status(), GlobalShortcut::Registered);
 
-    const QString fragment = QStringLiteral("void Core::fragmentScreen()");
-    const int before = traced(fragment);
+    QSignalSpy fired(hooks, &HookKeybord::hotkeyActivated);
     QVERIFY(pressKeys(QStringLiteral("shift+ctrl+6")));
-    QTRY_COMPARE(traced(fragment), before + 1);
+    QTRY_COMPARE(fired.size(), 1);
+    QCOMPARE(fired.at(0).at(0).value<HookKeybord::HookType>(), HookKeybord::Fragment);
 
-    core->unhookKeyboard();
+    hooks->stopHook();
     // Every combination is free for others again, and their presses go there.
     KeyGrabber other;
     for (quint32 keysym : {XK_6, XK_7, XK_8})
@@ -253,47 +232,45 @@ void TestGlobalShortcut::registryCallsCoreAndStops()
     for (const char *keys : {"shift+ctrl+6", "shift+ctrl+7", "shift+ctrl+8"})
         QVERIFY(pressKeys(QLatin1String(keys)));
     QTRY_COMPARE(other.presses(), 3);
-    QCOMPARE(traced(fragment), before + 1);
-    QCOMPARE(traced(QStringLiteral("void Core::fullScreen()")), 0);
-    QCOMPARE(traced(QStringLiteral("void Core::quickScreen()")), 0);
+    QCOMPARE(fired.size(), 1);
 }
 
 void TestGlobalShortcut::registryReportsTakenOnce()
 {
     Setting::instance()->resetDefault();
     Setting::instance()->setLanguage(QStringLiteral("ru"));
-    closeErrorWindows();
     KeyGrabber other;
     QVERIFY(other.grab(XK_7, kShiftCtrl));
     QVERIFY(other.grab(XK_8, kShiftCtrl));
 
-    Core *core = Core::instance();
     HookKeybord *hooks = HookKeybord::instance();
-    core->updateHook();
+    QSignalSpy taken(hooks, &HookKeybord::hotkeysTaken);
+    hooks->updateHootKey();
     QCOMPARE(hooks->shortcut(HookKeybord::Fragment)->status(), GlobalShortcut::Registered);
     QCOMPARE(hooks->shortcut(HookKeybord::QuickFragment)->status(), GlobalShortcut::Taken);
     QCOMPARE(hooks->shortcut(HookKeybord::Snapshot)->status(), GlobalShortcut::Taken);
     QCOMPARE(traced(QStringLiteral("hotkey already taken by another program")), 2);
 
-    // Both in one message.
-    QTRY_COMPARE(errorWindows().size(), 1);
-    const QString message = errorWindows().first()->error();
-    QVERIFY2(message.contains(QStringLiteral("Shift + Ctrl + 7")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("Shift + Ctrl + 8")), qPrintable(message));
+    // Both in one report.
+    QTRY_COMPARE(taken.size(), 1);
+    const QString combinations = taken.first().at(0).toString();
+    QVERIFY2(combinations.contains(QStringLiteral("Shift + Ctrl + 7")), qPrintable(combinations));
+    QVERIFY2(combinations.contains(QStringLiteral("Shift + Ctrl + 8")), qPrintable(combinations));
+    const QString message = HookKeybord::takenText(combinations);
     QVERIFY2(message.startsWith(QStringLiteral("Сочетание клавиш")), qPrintable(message));
+    QVERIFY(message.contains(combinations));
 
     // Registering again (Esc in the hotkey sheet does) says nothing new.
-    core->updateHook();
+    hooks->updateHootKey();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(errorWindows().size(), 1);
+    QCOMPARE(taken.size(), 1);
     QCOMPARE(traced(QStringLiteral("reporting taken hotkeys")), 1);
-    closeErrorWindows();
 
     other.ungrabAll();
-    core->updateHook();
+    hooks->updateHootKey();
     QCOMPARE(hooks->shortcut(HookKeybord::Snapshot)->status(), GlobalShortcut::Registered);
-    core->unhookKeyboard();
+    hooks->stopHook();
 }
 
 QTEST_MAIN(TestGlobalShortcut)

@@ -1,8 +1,6 @@
-#include "app/core.h"
 #include "hotkeys/globalshortcut.h"
 #include "hotkeys/hookkeybord.h"
 #include "settings/setting.h"
-#include "windows/errorwidget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -170,15 +168,15 @@ void TestHookKeybord::stopHookEmptiesTheTable()
     QPointer<GlobalShortcut> fragment = hooks->shortcut(HookKeybord::Fragment);
     QVERIFY(fragment);
 
-    Core::instance()->unhookKeyboard();
+    hooks->stopHook();
     QVERIFY(!fragment); // deleted, not only forgotten
     for (auto type : {HookKeybord::Fragment, HookKeybord::QuickFragment, HookKeybord::Snapshot})
         QVERIFY(!hooks->shortcut(type));
 
     // Both may be called any number of times, in any order.
-    Core::instance()->unhookKeyboard();
-    Core::instance()->updateHook();
-    Core::instance()->updateHook();
+    hooks->stopHook();
+    hooks->updateHootKey();
+    hooks->updateHootKey();
     for (auto type : {HookKeybord::Fragment, HookKeybord::QuickFragment, HookKeybord::Snapshot})
         QVERIFY(hooks->shortcut(type));
 }
@@ -186,6 +184,7 @@ void TestHookKeybord::stopHookEmptiesTheTable()
 void TestHookKeybord::nothingHarmfulWithoutX11()
 {
     Setting::instance()->resetDefault();
+    QSignalSpy taken(HookKeybord::instance(), &HookKeybord::hotkeysTaken);
     HookKeybord::instance()->updateHootKey();
     GlobalShortcut *fragment = HookKeybord::instance()->shortcut(HookKeybord::Fragment);
     QVERIFY(fragment);
@@ -201,10 +200,9 @@ void TestHookKeybord::nothingHarmfulWithoutX11()
     QVERIFY(!own.setShortcut(QKeySequence()));
     QCOMPARE(own.status(), GlobalShortcut::Inactive);
 
-    // Failing to grab is no news for the user here: no error window.
+    // Failing to grab is no news for the user here: nothing reported as taken.
     QCoreApplication::processEvents();
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<ErrorWidget *>(widget));
+    QCOMPARE(taken.size(), 0);
 }
 
 QTEST_MAIN(TestHookKeybord)

@@ -1,4 +1,3 @@
-#include "app/core.h"
 #include "common/zeltoresources.h"
 #include "hotkeys/globalshortcut.h"
 #include "hotkeys/hookkeybord.h"
@@ -56,9 +55,9 @@ void TestSettingSelectKeyWidget::initTestCase()
 
 void TestSettingSelectKeyWidget::init()
 {
-    Core::instance()->updateHook();
+    HookKeybord::instance()->updateHootKey();
     m_target = new QLabel(kBefore);
-    m_sheet = new SettingSelectKeyWidget;
+    m_sheet = new SettingSelectKeyWidget(HookKeybord::instance());
     m_sheet->setLabel(m_target);
     m_sheet->setTakenKeys(kStoredKeys);
     m_sheet->show();
@@ -71,7 +70,7 @@ void TestSettingSelectKeyWidget::cleanup()
 {
     delete m_sheet;
     delete m_target;
-    Core::instance()->unhookKeyboard();
+    HookKeybord::instance()->stopHook();
 }
 
 void TestSettingSelectKeyWidget::expectOpen()

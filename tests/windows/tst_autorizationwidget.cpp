@@ -1,5 +1,6 @@
 #include "account/autorization.h"
-#include "app/core.h"
+#include "account/serviceendpoints.h"
+#include "common/tlstrust.h"
 #include "settings/setting.h"
 #include "windows/autorizationwidget.h"
 
@@ -47,6 +48,7 @@ private:
     ServerProcess m_server;
     HttpsTestServer m_pictures;
     QTemporaryDir m_dir;
+    ServiceEndpoints m_endpoints;
     Autorization *m_account = nullptr;
     AutorizationWidget *m_window = nullptr;
 };
@@ -65,7 +67,7 @@ void TestAutorizationWidget::initTestCase()
         out.write(in.readAll() + '\n');
     }
     out.close();
-    Setting::instance()->setValue(QStringLiteral("ssl_ca_file"), both);
+    TlsTrust::setCaFile(both);
 
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -80,14 +82,15 @@ void TestAutorizationWidget::initTestCase()
         r.status = 302;
         r.set_header("Location", "/loop");
     });
-    m_account = Core::instance()->account();
+    m_account = new Autorization(&m_endpoints, this);
+    m_account->listen();
 }
 
 void TestAutorizationWidget::init()
 {
-    Core::instance()->setServerUrl(m_server.baseUrl());
+    m_endpoints.setServerUrl(m_server.baseUrl());
     m_account->exit();
-    m_window = new AutorizationWidget(m_account);
+    m_window = new AutorizationWidget(m_account, &m_endpoints, nullptr);
     m_window->show();
 }
 
@@ -174,7 +177,7 @@ void TestAutorizationWidget::connectionFailureOffersTheProxyForm()
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         port = probe.serverPort();
     }
-    Core::instance()->setServerUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port)));
+    m_endpoints.setServerUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port)));
     part<QLineEdit>("leEmail")->setText(QStringLiteral("frank@example.org"));
     QSignalSpy errors(m_account, &Autorization::authError);
     part<QPushButton>("pbNext")->click();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QStringList>
+
+class SurfaceWidget;
+
+// Stands in for the controller of a capture window: it is the scenes' "core", answers the
+// window's requests the way the controller does (render the selection, close the window)
+// and records them.
+class CaptureReceiver : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString emptyString READ emptyString CONSTANT)
+
+public:
+    QString emptyString() const { return QString(); }
+    Q_INVOKABLE QColor getColorFromX(int x) const;
+
+    void attach(SurfaceWidget *surface);
+
+    // "accept", "save", "copy", "share N" and "usage C/A/label", in order.
+    QStringList requests;
+    // The selection as it was rendered when the last request arrived.
+    QImage rendered;
+};
