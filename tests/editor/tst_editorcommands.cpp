@@ -1,0 +1,240 @@
+#include "common/zeltoresources.h"
+#include "editor/colorpalette.h"
+#include "editor/commands/addcommand.h"
+#include "editor/commands/colorchange.h"
+#include "editor/commands/deletecommand.h"
+#include "editor/commands/linewidthchange.h"
+#include "editor/commands/movecommand.h"
+#include "editor/commands/rectchange.h"
+#include "editor/items/counteritem.h"
+#include "editor/items/ellipseitem.h"
+#include "editor/items/rectitem.h"
+#include "editor/modules/blackoutmodule.h"
+#include "editor/modules/blurmodule.h"
+#include "editor/modules/rectmodule.h"
+#include "editor/modules/textmodule.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The editor's pieces on their own, without a window: each undo command on a bare item
+// (push, compare, undo, compare, redo, compare), the items' geometry and pixels, the palette
+// and what each tool knows about itself.
+class TestEditorCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commandsUndoAndRedo_data();
+    void commandsUndoAndRedo();
+    void rectGeometryHoldsStrokeAndHandles_data();
+    void rectGeometryHoldsStrokeAndHandles();
+    void rectPaintsItsOutline();
+    void palette_data();
+    void palette();
+    void toolKnowledge_data();
+    void toolKnowledge();
+};
+
+namespace {
+
+// What a command changes, read back from the item as text so that one table covers all.
+using Probe = std::function<QString(RectItem *)>;
+using Make = std::function<QUndoCommand *(RectItem *)>;
+
+QString rectText(const QRectF &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Probe)
+Q_DECLARE_METATYPE(Make)
+
+void TestEditorCommands::initTestCase()
+{
+    initZeltoResources();
+}
+
+void TestEditorCommands::commandsUndoAndRedo_data()
+{
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<Probe>("probe");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("undone");
+
+    const Probe visible = [](RectItem *item) { return item->isVisible() ? "shown" : "hidden"; };
+    const Probe position = [](RectItem *item) { return rectText(item->rect()); };
+    const Probe colour = [](RectItem *item) {
+        return item->color().name() + QLatin1Char('@') + QString::number(item->colorX());
+    };
+    const Probe width = [](RectItem *item) { return QString::number(item->lineWidth()); };
+
+    QTest::newRow("add shows, undo hides")
+        << Make([](RectItem *item) { return new AddCommand(item); }) << visible << "shown"
+        << "shown"
+        << "hidden";
+    QTest::newRow("delete hides, undo shows")
+        << Make([](RectItem *item) { return new DeleteCommand(item); }) << visible << "shown"
+        << "hidden"
+        << "shown";
+    QTest::newRow("move by the box's corner") << Make([](RectItem *item) {
+        return new MoveCommand(item, item->position() + QPointF(30, -5), item->position());
+    }) << position << "10,20 40x30"
+                                              << "40,15 40x30"
+                                              << "10,20 40x30";
+    QTest::newRow("rect change") << Make([](RectItem *item) {
+        return new RectChange(item, QRectF(0, 0, 100, 50), item->rect());
+    }) << position << "10,20 40x30"
+                                 << "0,0 100x50"
+                                 << "10,20 40x30";
+    QTest::newRow("colour change by strip position")
+        << Make([](RectItem *item) { return new ColorChange(item, 216, item->colorX()); }) << colour
+        << ColorPalette::colorAt(7).name() + "@7" << ColorPalette::colorAt(216).name() + "@216"
+        << ColorPalette::colorAt(7).name() + "@7";
+    QTest::newRow("line width change")
+        << Make([](RectItem *item) { return new LineWidthChange(item, 9, item->lineWidth()); })
+        << width << "2"
+        << "9"
+        << "2";
+}
+
+void TestEditorCommands::commandsUndoAndRedo()
+{
+    QFETCH(Make, make);
+    QFETCH(Probe, probe);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, undone);
+
+    RectItem item;
+    item.setColorX(7);
+    item.setColor(ColorPalette::colorAt(7));
+    item.applyRect(QRectF(10, 20, 40, 30));
+    QCOMPARE(probe(&item), before);
+
+    QUndoStack stack;
+    stack.push(make(&item)); // push runs redo
+    QCOMPARE(probe(&item), after);
+    stack.undo();
+    QCOMPARE(probe(&item), undone);
+    stack.redo();
+    QCOMPARE(probe(&item), after);
+}
+
+void TestEditorCommands::rectGeometryHoldsStrokeAndHandles_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QRectF>("shape");
+    QTest::addColumn<QRectF>("box");
+    // The box is the shape grown by half the stroke and the 5-pixel handle margin.
+    QTest::newRow("thin") << 2 << QRectF(100, 50, 40, 20) << QRectF(94, 44, 52, 32);
+    QTest::newRow("thick") << 10 << QRectF(100, 50, 40, 20) << QRectF(90, 40, 60, 40);
+    QTest::newRow("drawn up-left is normalised")
+        << 2 << QRectF(140, 70, -40, -20) << QRectF(94, 44, 52, 32);
+}
+
+void TestEditorCommands::rectGeometryHoldsStrokeAndHandles()
+{
+    QFETCH(int, width);
+    QFETCH(QRectF, shape);
+    QFETCH(QRectF, box);
+    RectItem item;
+    item.setLineWidth(width);
+    item.applyRect(shape);
+    QCOMPARE(QRectF(item.position(), item.size()), box);
+    // Nine handles: corners, edge middles and the centre, all inside the box.
+    const QVector<QPointF> keys = item.keyPositions();
+    QCOMPARE(keys.size(), 9);
+    for (const QPointF &key : keys)
+        QVERIFY2(QRectF(QPointF(), item.size()).contains(key), qPrintable(rectText(box)));
+    QCOMPARE(keys.at(8), QPointF(int(box.width() / 2), int(box.height() / 2)));
+}
+
+void TestEditorCommands::rectPaintsItsOutline()
+{
+    for (auto *item : std::initializer_list<RectItem *>{new RectItem, new EllipseItem}) {
+        std::unique_ptr<RectItem> owner(item);
+        item->setColor(Qt::red);
+        item->setLineWidth(2);
+        item->applyRect(QRectF(0, 0, 60, 40));
+        QImage image(item->size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item->paint(&painter);
+        painter.end();
+        const int inset = 2 / 2 + 5;
+        const QString kind = item->name();
+        // The stroke runs through the middle of the top edge; inside stays clear.
+        QCOMPARE(QColor(image.pixel(inset + 30, inset)).name(), QStringLiteral("#ff0000"));
+        QCOMPARE(qAlpha(image.pixel(inset + 30, inset + 20)), 0);
+        // A rectangle reaches its corner, an ellipse does not.
+        QCOMPARE(qAlpha(image.pixel(inset, inset)) > 0, kind == QLatin1String("Rect"));
+    }
+}
+
+void TestEditorCommands::palette_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("white at -2") << -2 << "#ffffff";
+    QTest::newRow("red at 7") << 7 << "#ba0500";
+    QTest::newRow("left of the strip clamps") << -500 << ColorPalette::colorAt(-7).name();
+    QTest::newRow("right of the strip clamps") << 5000 << ColorPalette::colorAt(332).name();
+}
+
+void TestEditorCommands::palette()
+{
+    QFETCH(int, x);
+    QFETCH(QString, colour);
+    QVERIFY(ColorPalette::colorAt(x).isValid());
+    QCOMPARE(ColorPalette::colorAt(x).name(), colour);
+}
+
+void TestEditorCommands::toolKnowledge_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("widthKey");
+    QTest::addColumn<bool>("ibeam");
+    QTest::addColumn<bool>("veil");
+    QTest::newRow("Rect") << "Rect"
+                          << "widthColorLine" << false << false;
+    QTest::newRow("Text") << "Text"
+                          << "widthTextLine" << true << false;
+    QTest::newRow("Blur") << "Blur"
+                          << "widthBlureLine" << false << false;
+    QTest::newRow("Blackout") << "Blackout"
+                              << "widthBlackoutLine" << false << true;
+}
+
+void TestEditorCommands::toolKnowledge()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, widthKey);
+    QFETCH(bool, ibeam);
+    QFETCH(bool, veil);
+    std::unique_ptr<GraphModule> module;
+    if (tool == QLatin1String("Rect"))
+        module = std::make_unique<RectModule>();
+    else if (tool == QLatin1String("Text"))
+        module = std::make_unique<TextModule>();
+    else if (tool == QLatin1String("Blur"))
+        module = std::make_unique<BlurModule>();
+    else
+        module = std::make_unique<BlackoutModule>();
+    QCOMPARE(module->name(), tool);
+    QCOMPARE(module->widthSettingKey(), widthKey);
+    QCOMPARE(module->cursor().shape() == Qt::IBeamCursor, ibeam);
+    QCOMPARE(module->shapesVeil(), veil);
+}
+
+QTEST_MAIN(TestEditorCommands)
+#include "tst_editorcommands.moc"
