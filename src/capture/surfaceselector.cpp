@@ -99,6 +99,10 @@ void SurfaceSelector::setFullScreen(bool value)
         return;
     m_fullScreen = value;
     emit fullScreenChanged(value);
+    // The window may have its size already (a prepared window always has): select now
+    // rather than wait for a size change that will not come.
+    if (value && width() > 0 && height() > 0)
+        checkProperties();
 }
 
 void SurfaceSelector::setFirstDraw(bool value)

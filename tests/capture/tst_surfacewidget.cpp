@@ -42,6 +42,8 @@ private slots:
     void rightClickAccepts();
     void undoKeysAreReported();
     void doubleClickExpandsAndCollapses();
+    void fullScreenSelectsEverything_data();
+    void fullScreenSelectsEverything();
 
 private:
     SurfaceWidget *openSurface(const QImage &background, const QRectF &selection);
@@ -294,6 +296,49 @@ void TestSurfaceWidget::doubleClickExpandsAndCollapses()
     selector->setRubberRect(QRectF(10, 10, 40, 40));
     QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QCOMPARE(selector->rubberRect(), QRectF(10, 10, 40, 40));
+}
+
+void TestSurfaceWidget::fullScreenSelectsEverything_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<bool>("beforeShow");
+    QTest::newRow("new window, mode set before it shows") << false << true;
+    QTest::newRow("new window, mode set once shown") << false << false;
+    QTest::newRow("prepared window, mode set before it shows") << true << true;
+    QTest::newRow("prepared window, mode set once shown") << true << false;
+}
+
+void TestSurfaceWidget::fullScreenSelectsEverything()
+{
+    QFETCH(bool, prepared);
+    QFETCH(bool, beforeShow);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    m_surface = new SurfaceWidget(&m_receiver,
+                                  prepared ? SurfaceWidget::GrabLater : SurfaceWidget::GrabNow);
+    m_receiver.attach(m_surface);
+    m_surface->setModifierSource([this] { return m_modifiers; });
+    if (prepared)
+        QTest::qWait(50); // a prepared window waits in the tray before the capture starts
+    m_surface->setBackgroundImage(patternImage(QRect(QPoint(0, 0), screen.size())));
+    if (beforeShow)
+        m_surface->setFullscreen(true);
+    m_surface->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_surface));
+    if (!beforeShow)
+        m_surface->setFullscreen(true);
+
+    // Without any drag: everything selected, the toolbar asked for, the loupe gone.
+    SurfaceSelector *selector = m_surface->selector();
+    QTRY_COMPARE(m_surface->selectRect(), QRect(QPoint(0, 0), screen.size()));
+    QVERIFY(selector->showToolBar());
+    QVERIFY(!selector->firstDraw());
+
+    // Ctrl+C copies the screen, not the colour under the loupe.
+    m_modifiers = Qt::ControlModifier;
+    QTest::keyPress(m_surface, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(m_receiver.requests, QStringList{QStringLiteral("copy")});
+    QCOMPARE(m_receiver.rendered.size(), screen.size());
+    QCOMPARE(patternMismatches(m_receiver.rendered, QRect(QPoint(0, 0), screen.size())), 0);
 }
 
 QTEST_MAIN(TestSurfaceWidget)
