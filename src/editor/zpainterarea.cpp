@@ -420,12 +420,22 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
     const QRect area = rect.normalized();
     const QSize size{int(width()), int(height())};
     // Cutting first and painting into the cut gives the same pixels as painting over the
-    // whole background and cutting afterwards, without copying the whole screen.
-    QImage base = m_background;
-    if (base.size() / base.devicePixelRatio() != size)
-        base = base.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    base.setDevicePixelRatio(1.0);
-    QImage result = base.copy(area);
+    // whole background and cutting afterwards, without copying the whole screen. A background
+    // of another size (a grab at a pixel ratio above 1, a zoomed panorama) is measured in its
+    // own pixels: the cut is taken there and brought to the area's scale.
+    QImage result;
+    if (m_background.size() == size || size.isEmpty()) {
+        result = m_background.copy(area);
+    } else {
+        const qreal sx = qreal(m_background.width()) / size.width();
+        const qreal sy = qreal(m_background.height()) / size.height();
+        const QRect source = QRectF(area.x() * sx, area.y() * sy, area.width() * sx,
+                                    area.height() * sy)
+                                 .toAlignedRect();
+        result = m_background.copy(source).scaled(area.size(), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation);
+    }
+    result.setDevicePixelRatio(1.0);
 
     const QList<QQuickItem *> children = childItems();
     QPainter painter(&result);

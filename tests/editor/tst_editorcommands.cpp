@@ -13,6 +13,7 @@
 #include "editor/modules/blurmodule.h"
 #include "editor/modules/rectmodule.h"
 #include "editor/modules/textmodule.h"
+#include "editor/zpainterarea.h"
 
 #include <QImage>
 #include <QPainter>
@@ -36,6 +37,8 @@ private slots:
     void rectGeometryHoldsStrokeAndHandles_data();
     void rectGeometryHoldsStrokeAndHandles();
     void rectPaintsItsOutline();
+    void renderRectAtPixelRatio_data();
+    void renderRectAtPixelRatio();
     void palette_data();
     void palette();
     void toolKnowledge_data();
@@ -179,6 +182,43 @@ void TestEditorCommands::rectPaintsItsOutline()
         // A rectangle reaches its corner, an ellipse does not.
         QCOMPARE(qAlpha(image.pixel(inset, inset)) > 0, kind == QLatin1String("Rect"));
     }
+}
+
+void TestEditorCommands::renderRectAtPixelRatio_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+}
+
+void TestEditorCommands::renderRectAtPixelRatio()
+{
+    QFETCH(qreal, ratio);
+    // A 400 x 300 area over a grab of the screen's real pixels, as the grab arrives: blocks
+    // of one colour each, 100 x 100 logical pixels.
+    const QSize logical(400, 300);
+    QImage grab((QSizeF(logical) * ratio).toSize(), QImage::Format_RGB32);
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    {
+        QPainter painter(&grab);
+        painter.scale(ratio, ratio);
+        for (int i = 0; i < 12; ++i)
+            painter.fillRect(QRect((i % 4) * 100, (i / 4) * 100, 100, 100), colours.at(i % 4));
+    }
+    grab.setDevicePixelRatio(ratio);
+    ZPainterArea area;
+    area.setSize(logical);
+    area.setBackground(grab);
+
+    // The second block of the second row, inside its borders: one colour, logical size.
+    const QRect selection(110, 110, 80, 80);
+    const QImage cut = area.renderRect(selection, 50000.0, true, false);
+    QCOMPARE(cut.size(), selection.size());
+    QCOMPARE(cut.devicePixelRatio(), 1.0);
+    for (int y = 0; y < cut.height(); y += 7)
+        for (int x = 0; x < cut.width(); x += 7)
+            QCOMPARE(QColor(cut.pixel(x, y)), QColor(Qt::green));
 }
 
 void TestEditorCommands::palette_data()
