@@ -81,10 +81,11 @@ Item {
             objectName: "magnifier"
             source: "qrc:/component/image/component/magnifier_background.png"
             visible: selector.firstDraw && settings.showMagnifier == true
-            x: selector.loupeOverflows ? selector.rubberRectRight - width - 10
-               : (selector.rubberRectRight === 0 ? selector.gx + 10 : selector.rubberRectRight + 10)
-            y: selector.loupeOverflows ? selector.rubberRectBottom - height - 10
-               : (selector.rubberRectBottom === 0 ? selector.gy + 10 : selector.rubberRectBottom + 10)
+            readonly property point place: selector.loupePosition(
+                selector.rubberRectRight, selector.rubberRectBottom, selector.gx, selector.gy,
+                width, height, paintArea.width, paintArea.height)
+            x: place.x
+            y: place.y
 
             MagnifierItem {
                 id: loupe

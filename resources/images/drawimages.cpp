@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVector>
@@ -50,6 +51,31 @@ QImage magnifierFrame()
     p.setPen(QPen(QColor(255, 255, 255, 90), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(4.5, 5.5, 71, 71));
+    return image;
+}
+
+// A soft gloss over the top of the 70 x 70 loupe, shaped like the loupe (square top-left
+// corner, rounded top-right), fading out downwards.
+QImage magnifierHotspot()
+{
+    QImage image = canvas(70, 29);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, 70, 40), 5, 5);
+    shape.addRect(QRectF(0, 0, 10, 10));
+    shape = shape.simplified();
+    QLinearGradient gloss(0, 0, 0, 29);
+    gloss.setColorAt(0.0, QColor(255, 255, 255, 70));
+    gloss.setColorAt(0.45, QColor(255, 255, 255, 22));
+    gloss.setColorAt(1.0, QColor(255, 255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gloss);
+    p.drawPath(shape.intersected([] {
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, 70, 29));
+        return top;
+    }()));
     return image;
 }
 
@@ -158,6 +184,7 @@ int main(int argc, char *argv[])
     } images[] = {
         {"cross_cursor.png", crossCursor()},
         {"magnifier_background.png", magnifierFrame()},
+        {"magnifier_hotspot.png", magnifierHotspot()},
         {"close_window_background.png", closeWindowBackground()},
         {"close_window_checkbox_uncheck.png", checkBox(false)},
         {"close_window_checkbox_check.png", checkBox(true)},

@@ -189,6 +189,19 @@ void SurfaceSelector::collapseFromFullScreen()
     signalRegionChange();
 }
 
+QPoint SurfaceSelector::loupePosition(int right, int bottom, int gx, int gy, int frameWidth,
+                                      int frameHeight, int areaWidth, int areaHeight)
+{
+    const auto place = [](int anchor, int frame, int area) {
+        int at = anchor + 10;
+        if (at + frame > area)
+            at = anchor - frame - 10;
+        return qBound(0, at, qMax(0, area - frame));
+    };
+    return QPoint(place(right == 0 ? gx : right, frameWidth, areaWidth),
+                  place(bottom == 0 ? gy : bottom, frameHeight, areaHeight));
+}
+
 void SurfaceSelector::checkProperties()
 {
     if (!m_fullScreen)

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QPointF>
+#include <QPoint>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QVector>
@@ -81,6 +82,12 @@ public:
     Q_INVOKABLE void collapseFromFullScreen();
     Q_INVOKABLE void checkProperties();
     Q_INVOKABLE bool isCompleteSelectRect() const { return !m_firstDraw; }
+    // Where the loupe's frame goes: 10 below and right of the selection's bottom-right
+    // corner, or of the pointer while nothing is selected; on each axis where that would
+    // leave the area, 10 above or left of it instead, and never outside the area.
+    Q_INVOKABLE static QPoint loupePosition(int right, int bottom, int gx, int gy,
+                                            int frameWidth, int frameHeight, int areaWidth,
+                                            int areaHeight);
     Q_INVOKABLE void setMoveSelector(bool moving) { m_moving = moving; }
     // The crosshair mirrored from another display: no signal.
     Q_INVOKABLE void setX(int x);

@@ -43,6 +43,8 @@ private slots:
     void undoKeysAreReported();
     void doubleClickExpandsAndCollapses();
     void fullScreenSelectsEverything_data();
+    void loupeStaysOnScreen_data();
+    void loupeStaysOnScreen();
     void fullScreenSelectsEverything();
 
 private:
@@ -339,6 +341,57 @@ void TestSurfaceWidget::fullScreenSelectsEverything()
     QCOMPARE(m_receiver.requests, QStringList{QStringLiteral("copy")});
     QCOMPARE(m_receiver.rendered.size(), screen.size());
     QCOMPARE(patternMismatches(m_receiver.rendered, QRect(QPoint(0, 0), screen.size())), 0);
+}
+
+void TestSurfaceWidget::loupeStaysOnScreen_data()
+{
+    // Pointer positions as fractions of the screen, and a selection's corner (or none).
+    QTest::addColumn<QPointF>("pointer");
+    QTest::addColumn<bool>("selecting");
+    QTest::newRow("middle") << QPointF(0.5, 0.5) << false;
+    QTest::newRow("right edge") << QPointF(1.0, 0.5) << false;
+    QTest::newRow("bottom edge") << QPointF(0.5, 1.0) << false;
+    QTest::newRow("left edge") << QPointF(0.0, 0.5) << false;
+    QTest::newRow("top edge") << QPointF(0.5, 0.0) << false;
+    QTest::newRow("bottom-right corner") << QPointF(1.0, 1.0) << false;
+    QTest::newRow("top-right corner") << QPointF(1.0, 0.0) << false;
+    QTest::newRow("bottom-left corner") << QPointF(0.0, 1.0) << false;
+    QTest::newRow("selection to the right edge") << QPointF(1.0, 0.5) << true;
+    QTest::newRow("selection to the bottom-right corner") << QPointF(1.0, 1.0) << true;
+    QTest::newRow("selection to the top-right corner") << QPointF(1.0, 0.02) << true;
+}
+
+void TestSurfaceWidget::loupeStaysOnScreen()
+{
+    QFETCH(QPointF, pointer);
+    QFETCH(bool, selecting);
+    m_settings->setValue(QStringLiteral("showMagnifier"), 1);
+    SurfaceWidget *surface = openSurface(QImage(), QRectF());
+    QVERIFY(surface);
+    const QSize size = surface->size();
+    const QPoint at(qMin(int(pointer.x() * size.width()), size.width() - 1),
+                    qMin(int(pointer.y() * size.height()), size.height() - 1));
+    if (selecting) {
+        // A selection being dragged from the middle towards the edge.
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(size.width() / 3, 40));
+        QTest::mouseMove(surface, at);
+    } else {
+        QTest::mouseMove(surface, at);
+    }
+    auto *frame = surface->rootObject()->findChild<QQuickItem *>(QStringLiteral("magnifier"));
+    QVERIFY(frame);
+    QTRY_VERIFY(frame->isVisible());
+    const QRectF box(frame->mapToScene(QPointF(0, 0)), frame->size());
+    QVERIFY2(QRectF(QPointF(0, 0), size).contains(box),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(box.x())
+                            .arg(box.y())
+                            .arg(box.width())
+                            .arg(box.height())));
+    // Beside the pointer, never over it.
+    QVERIFY(!box.contains(at));
+    if (selecting)
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 QTEST_MAIN(TestSurfaceWidget)
