@@ -40,6 +40,22 @@
 %1</translation>
     </message>
     <message>
+        <source>Your settings file was damaged, so Zelto started with the default settings: log in again and check your hotkeys.
+
+The damaged file is kept as %1</source>
+        <translation>Your settings file was damaged, so Zelto started with the default settings: log in again and check your hotkeys.
+
+The damaged file is kept as %1</translation>
+    </message>
+    <message>
+        <source>Your settings file cannot be written, so changes made now will not be kept after Zelto quits.
+
+%1</source>
+        <translation>Your settings file cannot be written, so changes made now will not be kept after Zelto quits.
+
+%1</translation>
+    </message>
+    <message>
         <source>Autorization</source>
         <translation>Authorization</translation>
     </message>

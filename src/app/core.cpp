@@ -148,11 +148,23 @@ void Core::hotkeyActivated(HookKeybord::HookType type)
 
 void Core::reportDatabaseError()
 {
-    const QString error = Setting::instance()->databaseError();
-    if (!error.isEmpty())
+    const Setting *settings = Setting::instance();
+    const QString error = settings->databaseError();
+    if (!error.isEmpty()) {
         showErrorWidget(tr("Your settings could not be opened, so changes made now will not be "
                            "kept after Zelto quits.\n\n%1")
                             .arg(error));
+    } else if (!settings->damagedSettingsCopy().isEmpty()) {
+        qCWarning(lcApp) << "settings were damaged; started with the defaults";
+        showErrorWidget(tr("Your settings file was damaged, so Zelto started with the default "
+                           "settings: log in again and check your hotkeys.\n\nThe damaged file "
+                           "is kept as %1")
+                            .arg(settings->damagedSettingsCopy()));
+    } else if (settings->isSettingsReadOnly()) {
+        showErrorWidget(tr("Your settings file cannot be written, so changes made now will not "
+                           "be kept after Zelto quits.\n\n%1")
+                            .arg(appDataPath + QStringLiteral("setting")));
+    }
 }
 
 // --- Captures ---------------------------------------------------------------------------------

@@ -69,6 +69,9 @@ public:
 
     // Why the settings file could not be used this run; empty when it could.
     QString databaseError() const { return m_databaseError; }
+    // Where a damaged settings file was kept when a fresh one replaced it at start.
+    QString damagedSettingsCopy() const { return m_database.damagedCopy(); }
+    bool isSettingsReadOnly() const { return m_database.isReadOnly(); }
 
     // Blocks until every value set so far is on disk.
     void sync() { m_database.waitForWrites(); }

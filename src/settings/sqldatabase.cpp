@@ -45,11 +45,14 @@ bool SqlDatabase::connectToDatabase(const QString &path)
     bool ok = false;
     QEventLoop loop;
     // Connected before the request goes out: the worker may answer at once.
-    connect(m_worker, &SqlWorker::connectComplited, &loop, [&](bool opened, const QString &error) {
-        ok = opened;
-        m_lastError = error;
-        loop.quit();
-    });
+    connect(m_worker, &SqlWorker::connectComplited, &loop,
+            [&](bool opened, const QString &error, const QString &damagedCopy, bool readOnly) {
+                ok = opened;
+                m_lastError = error;
+                m_damagedCopy = damagedCopy;
+                m_readOnly = readOnly;
+                loop.quit();
+            });
     emit startConnect(path);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return ok;

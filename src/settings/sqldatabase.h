@@ -21,6 +21,10 @@ public:
     // Opens (and on first use creates) the file; false when it cannot be used.
     bool connectToDatabase(const QString &path);
     QString lastError() const { return m_lastError; }
+    // Set by connectToDatabase(): where an unusable file was kept before a fresh one replaced
+    // it, and whether the file can be read but not written.
+    QString damagedCopy() const { return m_damagedCopy; }
+    bool isReadOnly() const { return m_readOnly; }
 
     void exequte(const QString &query, const QList<QVariant> &params);
     QVariant getData(const QString &name);
@@ -40,6 +44,8 @@ protected:
 private:
     QString m_path;
     QString m_lastError;
+    QString m_damagedCopy;
+    bool m_readOnly = false;
     QAtomicInteger<bool> m_ready = false;
     SqlWorker *m_worker = nullptr;
     quint64 m_nextTicket = 0;

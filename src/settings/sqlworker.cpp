@@ -2,6 +2,7 @@
 
 #include "common/tracecategories.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -52,6 +53,13 @@ bool createFile(const QString &name)
     return true;
 }
 
+// SQLite opens lazily: only a statement shows that the file really holds the settings table,
+// with the columns every read and write names.
+bool hasSettingsTable(const QSqlDatabase &db)
+{
+    return QSqlQuery(db).exec(QStringLiteral("SELECT name, value FROM Settings LIMIT 1"));
+}
+
 } // namespace
 
 SqlWorker::SqlWorker(QString connectionName) : m_connectionName(std::move(connectionName)) {}
@@ -73,17 +81,34 @@ void SqlWorker::connectToDatabase(const QString &name)
     db.setDatabaseName(name);
 
     // An empty file is what a first run leaves when it stops before the table exists.
-    const bool created = QFileInfo(name).size() == 0 && createFile(name);
+    const QFileInfo info(name);
+    bool created = info.size() == 0 && createFile(name);
 
     bool ok = db.open();
     if (ok && created)
         ok = createDataBase();
-    // SQLite opens lazily: only a statement shows that the file really is a settings table.
     if (ok)
-        ok = QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM Settings"));
+        ok = hasSettingsTable(db);
     if (!ok && created) {
         db.close();
         QFile::remove(name);
+    }
+
+    // A file that is there but holds no usable table (damaged, or not ours) is kept aside
+    // for the user, and a fresh store with the defaults takes its place.
+    QString damagedCopy;
+    if (!ok && !created && info.isFile() && info.size() > 0) {
+        db.close();
+        const QString copy =
+            name + QStringLiteral(".damaged-") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        if (QFile::rename(name, copy)) {
+            qCWarning(lcSettings) << "settings file unusable, kept as" << copy;
+            created = createFile(name);
+            ok = created && db.open() && createDataBase() && hasSettingsTable(db);
+            if (ok)
+                damagedCopy = copy;
+        }
     }
 
     if (!ok) {
@@ -91,11 +116,15 @@ void SqlWorker::connectToDatabase(const QString &name)
         QTextStream(stdout) << "!db.open() " << Qt::endl;
         qCWarning(lcSettings) << "db not open" << name << error;
         emit connectComplited(false,
-                              error.isEmpty() ? QStringLiteral("cannot open ") + name : error);
+                              error.isEmpty() ? QStringLiteral("cannot open ") + name : error,
+                              QString(), false);
         return;
     }
     QTextStream(stdout) << "db.open() " << Qt::endl;
-    emit connectComplited(true, QString());
+    const bool readOnly = !QFileInfo(name).isWritable();
+    if (readOnly)
+        qCWarning(lcSettings) << "settings file is read-only:" << name;
+    emit connectComplited(true, QString(), damagedCopy, readOnly);
 }
 
 bool SqlWorker::createDataBase()

@@ -15,7 +15,9 @@ public:
 
 signals:
     // ok is false when the file could not be opened; error then says why.
-    void connectComplited(bool ok, QString error);
+    // damagedCopy: where a damaged file was moved before a fresh one was made (else empty);
+    // readOnly: the file opened but cannot be written.
+    void connectComplited(bool ok, QString error, QString damagedCopy, bool readOnly);
     // Answers getDataLoad(): ticket is the caller's, value is invalid when there is no row.
     void getDataFinished(quint64 ticket, QVariant value);
 

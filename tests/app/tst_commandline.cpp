@@ -27,7 +27,7 @@ QString lines(const QStringList &list)
     return list.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString storedLanguage(const QString &dataFolder)
+QString storedValue(const QString &dataFolder, const QString &name)
 {
     QString value;
     {
@@ -35,9 +35,10 @@ QString storedLanguage(const QString &dataFolder)
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
         db.setDatabaseName(dataFolder + QStringLiteral("setting"));
         if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT value FROM Settings WHERE name = 'language'"),
-                            db);
-            if (query.next())
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT value FROM Settings WHERE name = ?"));
+            query.addBindValue(name);
+            if (query.exec() && query.next())
                 value = query.value(0).toString();
         }
     }
@@ -63,6 +64,7 @@ private slots:
     void languageFromLocale();
     void refusesToStartWithoutDisplay();
     void keepsRunningWithoutDatabase();
+    void damagedSettingsAreReplacedOnce();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -234,7 +236,7 @@ void TestCommandLine::languageFromLocale()
     // An orderly quit writes what is pending.
     zelto.stop();
     QCOMPARE(zelto.exitCode(), 0);
-    QCOMPARE(storedLanguage(zelto.dataFolder()), language);
+    QCOMPARE(storedValue(zelto.dataFolder(), QStringLiteral("language")), language);
 }
 
 void TestCommandLine::refusesToStartWithoutDisplay()
@@ -259,6 +261,39 @@ void TestCommandLine::keepsRunningWithoutDatabase()
     QVERIFY(zelto.waitForTrace(QStringLiteral("QApplication is valid")));
     zelto.stop();
     QCOMPARE(zelto.exitCode(), 0);
+}
+
+void TestCommandLine::damagedSettingsAreReplacedOnce()
+{
+    const QString root = newRoot();
+    ZeltoProcess zelto(root);
+    QVERIFY(QDir().mkpath(zelto.dataFolder()));
+    QFile damaged(zelto.dataFolder() + QStringLiteral("setting"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(2048, '\x5a'));
+    damaged.close();
+
+    // The first start keeps the bad file, starts fresh and says so; it keeps running.
+    zelto.start({});
+    QVERIFY(zelto.waitForTrace(QStringLiteral("settings were damaged")));
+    QVERIFY(zelto.waitForTrace(QStringLiteral("QApplication is valid")));
+    zelto.stop();
+    QCOMPARE(zelto.exitCode(), 0);
+    const QStringList kept =
+        QDir(zelto.dataFolder()).entryList({QStringLiteral("setting.damaged-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(QFileInfo(zelto.dataFolder() + kept.first()).size(), 2048);
+    // The new store holds the defaults.
+    QCOMPARE(storedValue(zelto.dataFolder(), QStringLiteral("keySnapshotScreen")),
+             QStringLiteral("⇧ + ⌘ + 7"));
+
+    // The second start has nothing to report.
+    ZeltoProcess again(root);
+    again.start({});
+    QVERIFY(again.waitForTrace(QStringLiteral("QApplication is valid")));
+    again.stop();
+    QVERIFY(!again.trace().contains(QStringLiteral("settings were damaged")));
+    QCOMPARE(QDir(zelto.dataFolder()).entryList({QStringLiteral("setting.damaged-*")}).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -534,13 +534,15 @@ void TestSurfaceSelector::fullScreenSelectsOnSize()
     m_selector->checkProperties();
     QCOMPARE(m_selector->rubberRect(), QRectF(0, 0, 0, 0));
 
+    // The item is sized already: full-screen mode selects at once.
+    QSignalSpy complete(m_selector, &SurfaceSelector::selectComplete);
     m_selector->setFullScreen(true);
     m_selector->setFullScreen(true);
     QCOMPARE(full.count(), 1);
-    QVERIFY(m_selector->firstDraw());
+    QCOMPARE(m_selector->rubberRect(), QRectF(0, 0, m_selector->width(), m_selector->height()));
+    QVERIFY(!m_selector->firstDraw());
 
-    // The scene calls checkProperties when the height changes.
-    QSignalSpy complete(m_selector, &SurfaceSelector::selectComplete);
+    // The scene calls checkProperties when the height changes; the selection follows.
     m_root->setHeight(280);
     QCOMPARE(m_selector->rubberRect(), QRectF(0, 0, 400, 280));
     QVERIFY(!m_selector->firstDraw());

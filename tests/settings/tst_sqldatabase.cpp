@@ -1,6 +1,8 @@
 #include "settings/sqldatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -52,6 +54,9 @@ private slots:
     void missingKeyIsInvalidAndQuiet();
     void keysAreBoundNotSpliced();
     void unusableFileIsReported();
+    void damagedFileIsKeptAndReplaced_data();
+    void damagedFileIsKeptAndReplaced();
+    void readOnlyFileIsReadAndReported();
     void nestedReadsGetTheirOwnAnswers();
 
 private:
@@ -163,6 +168,90 @@ void TestSqlDatabase::unusableFileIsReported()
     db.exequte(QStringLiteral("INSERT OR REPLACE INTO Settings (name,value) VALUES (?,?)"),
                {QStringLiteral("a"), QStringLiteral("b")});
     QVERIFY(!db.getData(QStringLiteral("a")).isValid());
+}
+
+void TestSqlDatabase::damagedFileIsKeptAndReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("a database with another Settings table") << "shape";
+    QTest::newRow("a database without the table") << "empty-db";
+}
+
+void TestSqlDatabase::damagedFileIsKeptAndReplaced()
+{
+    QFETCH(QString, kind);
+    const QString path = freshPath();
+    if (kind == QLatin1String("random")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(4096, Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        file.write(bytes);
+    } else {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            if (kind == QLatin1String("shape"))
+                QVERIFY(query.exec(QStringLiteral("CREATE TABLE Settings (key TEXT, data TEXT)")));
+            else
+                QVERIFY(query.exec(QStringLiteral("CREATE TABLE other (x INTEGER)")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+    }
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+
+    SqlDatabase db;
+    QVERIFY(db.connectToDatabase(path));
+    QVERIFY(db.lastError().isEmpty());
+    QVERIFY(!db.isReadOnly());
+
+    // The old file lies beside the new one, byte for byte.
+    const QString copy = db.damagedCopy();
+    QVERIFY(copy.startsWith(path + QStringLiteral(".damaged-")));
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), originalBytes);
+
+    // The fresh store has the defaults and takes writes.
+    QCOMPARE(db.getData(QStringLiteral("keyFragmentScreen")).toString(),
+             QStringLiteral("⇧ + ⌘ + 6"));
+    db.exequte(QStringLiteral("INSERT OR REPLACE INTO Settings (name,value) VALUES (?,?)"),
+               {QStringLiteral("token"), QStringLiteral("t")});
+    QCOMPARE(db.getData(QStringLiteral("token")).toString(), QStringLiteral("t"));
+    db.stop();
+    QCOMPARE(readRows(path).size(), 24);
+
+    // The next start finds a good file: nothing more is moved.
+    SqlDatabase again;
+    QVERIFY(again.connectToDatabase(path));
+    QVERIFY(again.damagedCopy().isEmpty());
+}
+
+void TestSqlDatabase::readOnlyFileIsReadAndReported()
+{
+    const QString path = freshPath();
+    {
+        SqlDatabase first;
+        QVERIFY(first.connectToDatabase(path));
+        QVERIFY(!first.isReadOnly());
+    }
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    if (QFileInfo(path).isWritable())
+        QSKIP("running as a user who can write any file");
+    SqlDatabase db;
+    QVERIFY(db.connectToDatabase(path));
+    QVERIFY(db.isReadOnly());
+    QVERIFY(db.damagedCopy().isEmpty());
+    QCOMPARE(db.getData(QStringLiteral("widthColorLine")).toString(), QStringLiteral("2"));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.damaged-*")}).size(), 0);
 }
 
 void TestSqlDatabase::nestedReadsGetTheirOwnAnswers()
