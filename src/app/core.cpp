@@ -284,9 +284,8 @@ void Core::screenSaveToDisk(const QPixmap &pxm)
 {
     qCDebug(lcApp) << "void Core::screenSaveToDisk(QPixmap)";
     const QString title = captureTitle();
-    QString folder = Setting::instance()->getValue(QStringLiteral("lastSavePath")).toString();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString folder = CaptureExporter::saveDialogFolder(
+        Setting::instance()->getValue(QStringLiteral("lastSavePath")).toString());
 
     const QPixmap image = pxm.isNull() ? renderSelection() : pxm;
     if (image.isNull()) {
@@ -302,9 +301,12 @@ void Core::screenSaveToDisk(const QPixmap &pxm)
     QString name = m_fileChooser->saveFileName(
         tr("Save file"), folder + QDir::separator() + title + format.extension, filter);
     if (name.isEmpty()) {
-        if (m_surface)
-            m_surface->close();
-        emit deletedSurfaceScreen();
+        // The capture and its annotations are still there: give them back rather than lose
+        // them to a dialog closed by mistake.
+        if (pxm.isNull() && m_surface) {
+            m_surface->show();
+            appFocus();
+        }
         return;
     }
     if (!name.endsWith(format.extension, Qt::CaseInsensitive))

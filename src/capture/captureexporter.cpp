@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QStandardPaths>
 
 CaptureExporter::CaptureExporter(QClipboard *clipboard) : m_clipboard(clipboard) {}
 
@@ -34,6 +35,17 @@ QString CaptureExporter::captureTitle()
     if (title.size() >= 256)
         title = title.left(115) + QStringLiteral("...") + title.right(115);
     return title;
+}
+
+QString CaptureExporter::saveDialogFolder(const QString &stored)
+{
+    QStringList candidates = {stored,
+                              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)};
+    for (const QString &folder : qAsConst(candidates))
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
 }
 
 bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path) const

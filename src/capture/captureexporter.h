@@ -25,6 +25,9 @@ public:
     // The title sent with an upload: a millisecond time stamp, or empty when the
     // "showActiveWindow" setting is off.
     static QString captureTitle();
+    // Where the save dialog opens: the stored folder, else the desktop, the pictures folder
+    // or home, whichever exists first (never the program's working folder).
+    static QString saveDialogFolder(const QString &stored);
 
     // Encodes the image in the chosen format; false (and traced) when it cannot be written.
     bool writeCapture(const QPixmap &image, const QString &path) const;

@@ -55,6 +55,7 @@ private slots:
     void copyAndSave_data();
     void copyAndSave();
     void quickClicksPlaceCounters();
+    void cancelledSaveKeepsTheCapture();
 
 private:
     Core *m_core = nullptr;
@@ -167,3 +168,37 @@ void TestCaptureEndToEnd::quickClicksPlaceCounters()
 
 QTEST_MAIN(TestCaptureEndToEnd)
 #include "tst_capturee2e.moc"
+
+void TestCaptureEndToEnd::cancelledSaveKeepsTheCapture()
+{
+    m_core->fragmentScreen();
+    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
+    QTest::qWait(300);
+
+    xdotool({"mousemove", "80", "90", "mousedown", "1"});
+    xdotool({"mousemove", "150", "150"});
+    xdotool({"mousemove", "240", "210", "mouseup", "1"});
+    QTRY_COMPARE(surface->selectRect(), QRect(80, 90, 160, 120));
+
+    // The dialog is closed without a name: the same capture comes back, selection and all.
+    const int asked = m_chooser->asked;
+    m_chooser->answer.clear();
+    xdotool({"keydown", "ctrl"});
+    xdotool({"key", "s"});
+    xdotool({"keyup", "ctrl"});
+    QTRY_COMPARE(m_chooser->asked, asked + 1);
+    QTest::qWait(300);
+    QVERIFY(!surface.isNull());
+    QTRY_VERIFY(surface->isVisible());
+    QCOMPARE(surface->selectRect(), QRect(80, 90, 160, 120));
+
+    // And it can still be saved.
+    m_chooser->answer = m_dir.filePath(QStringLiteral("after-cancel"));
+    xdotool({"keydown", "ctrl"});
+    xdotool({"key", "s"});
+    xdotool({"keyup", "ctrl"});
+    QTRY_VERIFY(surface.isNull());
+    QVERIFY(QFile::exists(m_chooser->answer + QStringLiteral(".png")));
+}

@@ -89,6 +89,8 @@ private slots:
     void uploadDataFiltering();
     void failedUploadSavedToDisk_data();
     void failedUploadSavedToDisk();
+    void saveDialogFolder_data();
+    void saveDialogFolder();
     void historyAddress();
     void licenceFollowsLanguage();
     void serviceAddresses_data();
@@ -449,6 +451,46 @@ void TestCore::failedUploadSavedToDisk()
     m_core->internetNotAvailable(failed);
     m_core->internetNotAvailableResult(1);
     QVERIFY(QFile::exists(failed));
+}
+
+void TestCore::saveDialogFolder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("expected");
+
+    // Folders are relative to the (temporary) home folder.
+    QTest::newRow("stored folder") << "Shots" << QStringList{"Shots", "Desktop"} << "Shots";
+    QTest::newRow("stored folder gone") << "Gone" << QStringList{"Desktop"} << "Desktop";
+    QTest::newRow("desktop") << "" << QStringList{"Desktop", "Pictures"} << "Desktop";
+    QTest::newRow("no desktop: pictures") << "" << QStringList{"Pictures"} << "Pictures";
+    QTest::newRow("neither: home") << "" << QStringList{} << "";
+}
+
+void TestCore::saveDialogFolder()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, made);
+    QFETCH(QString, expected);
+
+    QDir home = QDir::home();
+    for (const char *name : {"Shots", "Gone", "Desktop", "Pictures"})
+        home.rmdir(QLatin1String(name));
+    for (const QString &name : made)
+        QVERIFY(home.mkdir(name));
+    Setting::instance()->setValue(QStringLiteral("lastSavePath"),
+                                  stored.isEmpty() ? QString() : home.filePath(stored));
+
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    m_chooser->answer.clear();
+    m_core->screenSaveToDisk(QPixmap::fromImage(picture));
+
+    const QString folder = QFileInfo(m_chooser->lastStart).absolutePath();
+    QCOMPARE(QDir(folder).canonicalPath(),
+             QDir(expected.isEmpty() ? home.path() : home.filePath(expected)).canonicalPath());
+    for (const QString &name : made)
+        home.rmdir(name);
 }
 
 void TestCore::historyAddress()
