@@ -7,6 +7,8 @@
 #include "settings/setting.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -127,8 +129,10 @@ int main(int argc, char *argv[])
         Core::instance()->setHostUrlAuth(commandLine.betaAuthHost());
         Core::instance()->setHostUrl(commandLine.betaApiHost());
     }
+    // Both are remembered, so a later start from the desktop uses the same service.
     if (!commandLine.caFile().isEmpty())
-        Setting::instance()->setValue(QStringLiteral("ssl_ca_file"), commandLine.caFile());
+        Setting::instance()->setValue(QStringLiteral("ssl_ca_file"),
+                                      QFileInfo(commandLine.caFile()).absoluteFilePath());
     if (commandLine.hasServer())
         Core::instance()->setServerUrl(commandLine.serverUrl());
 
@@ -140,7 +144,8 @@ int main(int argc, char *argv[])
     connectSecondLaunches(&single, core);
 
     qCDebug(lcApp) << "Processing command line arguments...";
-    runRequest(core, commandLine.request("Ignoring macOS temporary screenshot:"));
+    runRequest(core,
+               commandLine.request("Ignoring macOS temporary screenshot:", QDir::currentPath()));
 
     qCDebug(lcApp) << "Calling checkLanguage()...";
     checkLanguage();

@@ -2,6 +2,8 @@
 
 #include "app/screenshotfilter.h"
 
+#include <QDir>
+
 #include <utility>
 
 namespace {
@@ -15,6 +17,7 @@ const QString kQuickScreen = QStringLiteral("-quick-screen");
 const QString kFragmentScreen = QStringLiteral("-screen");
 const QString kServer = QStringLiteral("-server");
 const QString kCaFile = QStringLiteral("-ca-file");
+const QString kEndOfOptions = QStringLiteral("--");
 
 // Removes "switch VALUE" from the arguments and returns VALUE (empty when missing).
 QString takeSwitch(QStringList &arguments, const QString &name, bool *present)
@@ -30,6 +33,11 @@ QString takeSwitch(QStringList &arguments, const QString &name, bool *present)
 
 CommandLine::CommandLine(QStringList arguments) : m_arguments(std::move(arguments))
 {
+    const int end = m_arguments.indexOf(kEndOfOptions);
+    if (end >= 0) {
+        m_literalFiles = m_arguments.mid(end + 1);
+        m_arguments = m_arguments.mid(0, end);
+    }
     bool hasCaFile = false;
     m_caFile = takeSwitch(m_arguments, kCaFile, &hasCaFile);
     const QString value = takeSwitch(m_arguments, kServer, &m_hasServer);
@@ -72,10 +80,21 @@ QString CommandLine::betaApiHost() const
     return hasBetaHosts() ? m_arguments.at(betaIndex() + 2) : QString();
 }
 
-CommandRequest CommandLine::request(const char *filterTrace) const
+CommandRequest CommandLine::request(const char *filterTrace, const QString &folder) const
+{
+    CommandRequest request = requestFor(filterTrace);
+    if (!folder.isEmpty()) {
+        const QDir base(folder);
+        for (QString &file : request.files)
+            file = QDir::cleanPath(base.absoluteFilePath(file));
+    }
+    return request;
+}
+
+CommandRequest CommandLine::requestFor(const char *filterTrace) const
 {
     CommandRequest request;
-    if (m_arguments.isEmpty() || m_arguments.contains(kUpdateComplete))
+    if (isEmpty() || m_arguments.contains(kUpdateComplete))
         return request;
 
     if (m_arguments.contains(kOpenAudio)) {
@@ -90,6 +109,7 @@ CommandRequest CommandLine::request(const char *filterTrace) const
             if (argument != kZip)
                 request.files << argument;
         }
+        request.files << m_literalFiles;
         return request;
     }
     if (m_arguments.contains(kFullScreen)) {
@@ -105,7 +125,7 @@ CommandRequest CommandLine::request(const char *filterTrace) const
         return request;
     }
 
-    request.files = filterTemporaryScreenshots(m_arguments, filterTrace);
+    request.files = filterTemporaryScreenshots(m_arguments + m_literalFiles, filterTrace);
     if (!request.files.isEmpty())
         request.kind = CommandRequest::Upload;
     return request;

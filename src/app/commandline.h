@@ -18,7 +18,7 @@ class CommandLine
 public:
     explicit CommandLine(QStringList arguments);
 
-    bool isEmpty() const { return m_arguments.isEmpty(); }
+    bool isEmpty() const { return m_arguments.isEmpty() && m_literalFiles.isEmpty(); }
     const QStringList &arguments() const { return m_arguments; }
 
     bool asksForHelp() const;
@@ -36,8 +36,10 @@ public:
     QString caFile() const { return m_caFile; }
 
     // The first rule that applies: "-updcomp", "-o", "-z", a capture switch, plain files.
-    // Dropped temporary screenshots are traced after `filterTrace`.
-    CommandRequest request(const char *filterTrace) const;
+    // Everything after "--" is a file, whatever it looks like. Dropped temporary screenshots
+    // are traced after `filterTrace`. With `folder`, relative file names are taken as relative
+    // to it (the folder a handed-over launch was started in).
+    CommandRequest request(const char *filterTrace, const QString &folder = QString()) const;
 
     static QStringList helpLines();
     static QStringList betaHelpLines();
@@ -45,8 +47,10 @@ public:
 
 private:
     int betaIndex() const;
+    CommandRequest requestFor(const char *filterTrace) const;
 
     QStringList m_arguments;
+    QStringList m_literalFiles; // after "--"
     bool m_hasServer = false;
     QUrl m_serverUrl;
     QString m_caFile;

@@ -379,7 +379,7 @@ void Core::uploadFiles(const QStringList &files, bool zip)
             qCDebug(lcApp).noquote()
                 << prefix + QStringLiteral("File does not exist or not readable:") << path;
             if (!path.contains(QLatin1String("screencaptureui")))
-                showErrorWidget(tr("File not found"));
+                showErrorWidget(tr("File not found") + QStringLiteral("\n\n") + path);
         }
     }
     if (kept.isEmpty()) {
@@ -670,7 +670,13 @@ void Core::setServerUrl(const QUrl &url)
 {
     qCDebug(lcApp) << "void Core::setServerUrl(QUrl)" << url;
     m_endpoints.setServerUrl(url);
-    Setting::instance()->setCurrentHostUrl(m_endpoints.hostUrlAuth());
+    Setting *settings = Setting::instance();
+    // Remembered, so every later start (desktop entry, autostart) talks to the same service.
+    settings->setValue(QStringLiteral("host_auth"), m_endpoints.hostUrlAuth());
+    settings->setValue(QStringLiteral("host_api"), m_endpoints.hostUrl());
+    settings->setValue(QStringLiteral("host_api_fixed"), m_endpoints.hostApiFixed());
+    settings->setValue(QStringLiteral("update_url"), m_endpoints.updateUrl());
+    settings->setCurrentHostUrl(m_endpoints.hostUrlAuth());
 }
 
 QString Core::appVersion() const

@@ -1,6 +1,7 @@
 #include "app/singleapplication.h"
 
 #include "app/commandline.h"
+#include "app/handovermessage.h"
 #include "common/tracecategories.h"
 
 #include <QDir>
@@ -11,23 +12,9 @@
 #include <unistd.h>
 
 namespace {
-const QString kRunningAgain = QStringLiteral("running_again");
 constexpr int kTimeoutMs = 30000;
-// A message is a list of paths; anything larger is not ours.
+// A message is a list of arguments; anything larger is not ours.
 constexpr int kMaxMessageBytes = 1 << 20;
-
-// Relative paths mean the launching shell's folder, which the running instance does not share.
-QStringList withAbsolutePaths(const QStringList &arguments)
-{
-    QStringList result;
-    result.reserve(arguments.size());
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        const bool isPath = i > 0 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-'));
-        result << (isPath ? QFileInfo(argument).absoluteFilePath() : argument);
-    }
-    return result;
-}
 } // namespace
 
 SingleApplication::SingleApplication(QObject *parent) : QObject(parent) {}
@@ -47,9 +34,9 @@ bool SingleApplication::sendToRunningInstance(const QStringList &arguments)
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
 
-    const QString message =
-        arguments.size() <= 1 ? kRunningAgain : withAbsolutePaths(arguments).join(QLatin1Char(';'));
-    socket.write(message.toUtf8());
+    // Relative paths mean this launch's folder, which the running instance does not share:
+    // the folder goes with the arguments, and the receiver reads them as a first launch would.
+    socket.write(HandOverMessage(QDir::currentPath(), arguments.mid(1)).encode());
     if (!socket.waitForBytesWritten(kTimeoutMs))
         return false;
     socket.disconnectFromServer();
@@ -94,21 +81,26 @@ void SingleApplication::acceptConnection()
             const QByteArray message = m_pending.take(socket) + socket->readAll();
             socket->deleteLater();
             if (!message.isEmpty())
-                dispatch(QString::fromUtf8(message));
+                dispatch(message);
         });
     }
 }
 
-void SingleApplication::dispatch(const QString &message)
+void SingleApplication::dispatch(const QByteArray &data)
 {
-    qCDebug(lcApp) << "SingleApplication: message" << message;
-    if (message == kRunningAgain) {
+    HandOverMessage message;
+    if (!HandOverMessage::decode(data, &message)) {
+        qCWarning(lcApp) << "SingleApplication: malformed message dropped";
+        return;
+    }
+    qCDebug(lcApp) << "SingleApplication: message" << message.arguments();
+    if (message.arguments().isEmpty()) {
         emit runnigSecondCopy();
         return;
     }
-    const CommandLine commandLine(message.split(QLatin1Char(';')).mid(1));
-    const CommandRequest request =
-        commandLine.request("SingleApplication: Ignoring macOS temporary screenshot:");
+    const CommandLine commandLine(message.arguments());
+    const CommandRequest request = commandLine.request(
+        "SingleApplication: Ignoring macOS temporary screenshot:", message.folder());
     switch (request.kind) {
     case CommandRequest::Nothing:
         break;

@@ -35,7 +35,7 @@ signals:
 
 private:
     void acceptConnection();
-    void dispatch(const QString &message);
+    void dispatch(const QByteArray &data);
 
     QLocalServer *m_server = nullptr;
     QHash<QLocalSocket *, QByteArray> m_pending;

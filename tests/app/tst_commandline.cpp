@@ -65,6 +65,7 @@ private slots:
     void refusesToStartWithoutDisplay();
     void keepsRunningWithoutDatabase();
     void damagedSettingsAreReplacedOnce();
+    void runScriptKeepsFolderAndService();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -124,7 +125,7 @@ void TestCommandLine::dispatchesArguments_data()
         << QStringList{"%H/voice.zia", "-o"} << QStringList{openAudio + " \"%H/voice.zia\""}
         << QStringList{uploadData};
     QTest::newRow("-o first passes the switch itself")
-        << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"-o\""}
+        << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"%H/-o\""}
         << QStringList{uploadData};
     QTest::newRow("-z makes one zip of every other argument")
         << QStringList{"%H/a.png", "-z", "%H/b.png", "-z"}
@@ -139,7 +140,18 @@ void TestCommandLine::dispatchesArguments_data()
         << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{};
     QTest::newRow("-beta values fall through to the file rule")
         << QStringList{"-beta", "auth.test", "api.test"}
-        << QStringList{uploadData + " (\"-beta\", \"auth.test\", \"api.test\")"} << QStringList{};
+        << QStringList{uploadData + " (\"%H/-beta\", \"%H/auth.test\", \"%H/api.test\")"}
+        << QStringList{};
+    QTest::newRow("relative names mean the launch folder")
+        << QStringList{"shot.png", "sub/../b.png"}
+        << QStringList{uploadData + " (\"%H/shot.png\", \"%H/b.png\")"} << QStringList{};
+    QTest::newRow("-server and its address are no files")
+        << QStringList{"-server", "https://127.0.0.1:9", "%H/a.png"}
+        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{"/https:"};
+    QTest::newRow("after -- everything is a file")
+        << QStringList{"--", "-screen", "%H/a.png"}
+        << QStringList{uploadData + " (\"%H/-screen\", \"%H/a.png\")"}
+        << QStringList{"void Core::fragmentScreen()"};
     QTest::newRow("-screen starts a fragment capture")
         << QStringList{"-screen"}
         << QStringList{"void Core::fragmentScreen()", "void Core::screen(bool, bool) false false"}
@@ -294,6 +306,49 @@ void TestCommandLine::damagedSettingsAreReplacedOnce()
     again.stop();
     QVERIFY(!again.trace().contains(QStringLiteral("settings were damaged")));
     QCOMPARE(QDir(zelto.dataFolder()).entryList({QStringLiteral("setting.damaged-*")}).size(), 1);
+}
+
+void TestCommandLine::runScriptKeepsFolderAndService()
+{
+    const QString root = newRoot();
+    const QString caller = root + QStringLiteral("/caller");
+    QVERIFY(QDir().mkpath(caller));
+    QFile shot(caller + QStringLiteral("/shot.png"));
+    QVERIFY(shot.open(QIODevice::WriteOnly));
+    shot.close();
+
+    // The launcher wants a display; the program itself runs offscreen.
+    QString stored;
+    for (int start = 0; start < 2; ++start) {
+        ZeltoProcess run(root);
+        run.setEnvironment(QStringLiteral("DISPLAY"), QStringLiteral(":unused"));
+        run.setWorkingDirectory(caller);
+        run.startProgram(QStringLiteral(ZELTO_RUN_SCRIPT),
+                         {QStringLiteral("--"), QStringLiteral("shot.png")});
+        // The file is found where the caller is, not in the checkout.
+        QVERIFY2(
+            run.waitForTrace(
+                QStringLiteral("void Core::uploadData(QStringList) (\"%1\")").arg(shot.fileName()),
+                180000),
+            qPrintable(run.trace()));
+        QVERIFY(run.waitForTrace(QStringLiteral("QApplication is valid")));
+        run.stop();
+        QCOMPARE(run.exitCode(), 0);
+
+        // The service keeps its port from one start to the next, and Zelto remembers it.
+        QFile portFile(run.dataFolder() + QStringLiteral("server/port"));
+        QVERIFY(portFile.open(QIODevice::ReadOnly));
+        const int port = portFile.readAll().trimmed().toInt();
+        QVERIFY2(port >= 8443 && port <= 8463, qPrintable(QString::number(port)));
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
+        QCOMPARE(storedValue(run.dataFolder(), QStringLiteral("host_auth")), host);
+        QCOMPARE(storedValue(run.dataFolder(), QStringLiteral("host_api")), host);
+        QCOMPARE(storedValue(run.dataFolder(), QStringLiteral("ssl_ca_file")),
+                 run.dataFolder() + QStringLiteral("server/ca.pem"));
+        if (start == 1)
+            QCOMPARE(host, stored);
+        stored = host;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -399,6 +399,13 @@ void TestCore::uploadDataFiltering()
     qInstallMessageHandler(previous);
 
     QCOMPARE(openErrorWindows(), 2 * errorWindows);
+    // Each window names the file it could not find.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *error = qobject_cast<ErrorWidget *>(widget); error && error->isVisible()) {
+            const QString named = error->error().section(QLatin1Char('\n'), -1);
+            QVERIFY2(paths.contains(named), qPrintable(error->error()));
+        }
+    }
     const bool handedOn = !trace.filter(QStringLiteral("the upload dispatcher")).isEmpty();
     QCOMPARE(handedOn, uploads);
     if (!uploads && loggedIn)

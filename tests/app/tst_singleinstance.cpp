@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +18,7 @@ private slots:
     void secondLaunchHandsOver();
     void relativePathsMeanTheCallersFolder();
     void staleSocketIsTakenOver();
+    void malformedMessagesAreDropped();
 
 private:
     void startFirst();
@@ -73,6 +75,22 @@ void TestSingleInstance::secondLaunchHandsOver_data()
         << QStringList{"-full-screen"} << "void Core::fullScreen()";
     QTest::newRow("quick capture") << QStringList{"-quick-screen"} << "void Core::quickScreen()";
     QTest::newRow("no arguments") << QStringList{} << "void Core::runningAgain()";
+    // Any byte of a name stays in it: no name splits in two or becomes a switch.
+    QTest::newRow("semicolons stay in a name")
+        << QStringList{"%H/holiday;zc.py"}
+        << "void Core::uploadData(QStringList) (\"%H/holiday;zc.py\")";
+    QTest::newRow("a switch inside a name is no switch")
+        << QStringList{"%H/a;-full-screen;b.png"}
+        << "void Core::uploadData(QStringList) (\"%H/a;-full-screen;b.png\")";
+    QTest::newRow("line breaks and quotes stay in a name")
+        << QStringList{"%H/two\nlines \"q\".png"}
+        << "void Core::uploadData(QStringList) (\"%H/two\\nlines \\\"q\\\".png\")";
+    QTest::newRow("-server's address is no file")
+        << QStringList{"-server", "https://127.0.0.1:9", "%H/a.png"}
+        << "void Core::uploadData(QStringList) (\"%H/a.png\")";
+    QTest::newRow("after -- a switch-like name is a file")
+        << QStringList{"--", "-full-screen"}
+        << "void Core::uploadData(QStringList) (\"%H/-full-screen\")";
 }
 
 void TestSingleInstance::secondLaunchHandsOver()
@@ -112,6 +130,35 @@ void TestSingleInstance::staleSocketIsTakenOver()
     QCOMPARE(launchSecond({QStringLiteral("/tmp/x.png")}), 0);
     QVERIFY(m_first->waitForTrace(
         QStringLiteral("void Core::uploadData(QStringList) (\"/tmp/x.png\")")));
+}
+
+void TestSingleInstance::malformedMessagesAreDropped()
+{
+    startFirst();
+    const QString socketName = m_dir->path() + QStringLiteral("/runtime/ZeltoApp");
+    const QList<QByteArray> messages = {"running_again",
+                                        "x;-full-screen;y",
+                                        "{\"folder\":1,\"arguments\":[]}",
+                                        "{\"folder\":\"/\",\"arguments\":[\"-screen\",7]}",
+                                        "[\"-screen\"]",
+                                        QByteArray(64, '\0')};
+    for (const QByteArray &message : messages) {
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(message);
+        QVERIFY(socket.waitForBytesWritten(5000));
+        socket.disconnectFromServer();
+    }
+    // A good message after them is still served, and none of them did anything.
+    QCOMPARE(launchSecond({QStringLiteral("/tmp/after.png")}), 0);
+    QVERIFY(m_first->waitForTrace(
+        QStringLiteral("void Core::uploadData(QStringList) (\"/tmp/after.png\")")));
+    const QString trace = m_first->trace();
+    QCOMPARE(trace.count(QStringLiteral("malformed message dropped")), messages.size());
+    QVERIFY(!trace.contains(QStringLiteral("void Core::fragmentScreen()")));
+    QVERIFY(!trace.contains(QStringLiteral("void Core::fullScreen()")));
+    QVERIFY(!trace.contains(QStringLiteral("void Core::runningAgain()")));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -54,6 +54,17 @@ void ZeltoProcess::start(const QStringList &arguments)
     m_process.waitForStarted();
 }
 
+void ZeltoProcess::startProgram(const QString &program, const QStringList &arguments)
+{
+    m_process.start(program, arguments);
+    m_process.waitForStarted();
+}
+
+void ZeltoProcess::setWorkingDirectory(const QString &folder)
+{
+    m_process.setWorkingDirectory(folder);
+}
+
 void ZeltoProcess::collect()
 {
     m_out += m_process.readAllStandardOutput();

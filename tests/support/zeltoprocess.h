@@ -17,6 +17,9 @@ public:
     // Runs on the real xcb platform of the test's DISPLAY instead of offscreen.
     void useDisplay();
     void start(const QStringList &arguments);
+    // Runs another program (a launcher script) in the same environment.
+    void startProgram(const QString &program, const QStringList &arguments);
+    void setWorkingDirectory(const QString &folder);
     // Waits until the trace (standard error) contains text; false on time-out or exit.
     bool waitForTrace(const QString &text, int timeoutMs = 20000);
     bool waitForExit(int timeoutMs = 20000);
