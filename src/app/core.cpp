@@ -64,6 +64,8 @@ Core::Core()
     followSetting(QString());
     connect(settings, &Setting::valueChanged, this, &Core::followSetting);
     connect(settings, &Setting::autostartChanged, this, [](bool enabled) { macAutorun(enabled); });
+    // The stored choice holds from the first start, not only once it is changed.
+    macAutorun(settings->getValue(QStringLiteral("autostart")).toBool());
 
     m_account = new Autorization(&m_endpoints, this);
     m_account->listen();

@@ -66,6 +66,7 @@ private slots:
     void keepsRunningWithoutDatabase();
     void damagedSettingsAreReplacedOnce();
     void runScriptKeepsFolderAndService();
+    void autostartHonouredFromTheFirstStart();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -349,6 +350,23 @@ void TestCommandLine::runScriptKeepsFolderAndService()
             QCOMPARE(host, stored);
         stored = host;
     }
+}
+
+void TestCommandLine::autostartHonouredFromTheFirstStart()
+{
+    const QString root = newRoot();
+    const QString entry = root + QStringLiteral("/config/autostart/zelto.desktop");
+    {
+        ZeltoProcess zelto(root);
+        zelto.start({});
+        QVERIFY(zelto.waitForTrace(QStringLiteral("QApplication is valid")));
+        zelto.stop();
+    }
+    // The default is on: the entry is there without the setting ever being written.
+    QVERIFY(QFile::exists(entry));
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("Exec="));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
