@@ -3,6 +3,7 @@
 #include "app/quitonsignal.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
+#include "common/secretfilter.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
 
@@ -104,6 +105,11 @@ int main(int argc, char *argv[])
         std::fputs("zelto: no X display is available (DISPLAY is not set)\n", stderr);
         return 1;
     }
+
+    SecretFilter::install();
+    // QT_LOGGING_RULES, read after these rules, still has the last word.
+    if (commandLine.isVerbose())
+        QLoggingCategory::setFilterRules(QStringLiteral("zelto.*.debug=true"));
 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);

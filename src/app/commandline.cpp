@@ -18,6 +18,7 @@ const QString kFragmentScreen = QStringLiteral("-screen");
 const QString kServer = QStringLiteral("-server");
 const QString kCaFile = QStringLiteral("-ca-file");
 const QString kEndOfOptions = QStringLiteral("--");
+const QString kVerbose = QStringLiteral("-verbose");
 
 // Removes "switch VALUE" from the arguments and returns VALUE (empty when missing).
 QString takeSwitch(QStringList &arguments, const QString &name, bool *present)
@@ -38,6 +39,7 @@ CommandLine::CommandLine(QStringList arguments) : m_arguments(std::move(argument
         m_literalFiles = m_arguments.mid(end + 1);
         m_arguments = m_arguments.mid(0, end);
     }
+    m_verbose = m_arguments.removeAll(kVerbose) > 0;
     bool hasCaFile = false;
     m_caFile = takeSwitch(m_arguments, kCaFile, &hasCaFile);
     const QString value = takeSwitch(m_arguments, kServer, &m_hasServer);

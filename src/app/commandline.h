@@ -34,6 +34,8 @@ public:
     QUrl serverUrl() const { return m_serverUrl; }
     // "-ca-file PATH": the CA that signed a self-hosted server's certificate.
     QString caFile() const { return m_caFile; }
+    // "-verbose": debug traces on (they are off by default).
+    bool isVerbose() const { return m_verbose; }
 
     // The first rule that applies: "-updcomp", "-o", "-z", a capture switch, plain files.
     // Everything after "--" is a file, whatever it looks like. Dropped temporary screenshots
@@ -54,4 +56,5 @@ private:
     bool m_hasServer = false;
     QUrl m_serverUrl;
     QString m_caFile;
+    bool m_verbose = false;
 };

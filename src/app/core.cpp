@@ -4,6 +4,7 @@
 #include "app/trayicon.h"
 #include "capture/surfacewidget.h"
 #include "common/apppaths.h"
+#include "common/secretfilter.h"
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
 #include "editor/colorpalette.h"
@@ -124,6 +125,13 @@ void Core::followSetting(const QString &name)
 {
     Setting *settings = Setting::instance();
     // An empty name means every value may have changed (start, resetDefault).
+    // Stored secrets are masked in every trace and warning while they are current.
+    static const char *const secretNames[] = {"token", "ftp_password", "sftp_password",
+                                              "proxy_password", "drop_box_token"};
+    for (const char *secret : secretNames)
+        if (name.isEmpty() || name == QLatin1String(secret))
+            SecretFilter::setSecret(QLatin1String(secret),
+                                    settings->getValue(QLatin1String(secret)).toString());
     if (name.isEmpty() || name == QLatin1String("ssl_ca_file"))
         TlsTrust::setCaFile(settings->getValue(QStringLiteral("ssl_ca_file")).toString());
     if (name.isEmpty() || name == QLatin1String("analytics_url") ||

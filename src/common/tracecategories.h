@@ -2,7 +2,8 @@
 
 #include <QLoggingCategory>
 
-// One trace category per subsystem, so a user can silence them with QT_LOGGING_RULES.
+// One trace category per subsystem. Debug traces are off unless asked for: "-verbose" or
+// QT_LOGGING_RULES (e.g. "zelto.*=true", "zelto.capture.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)

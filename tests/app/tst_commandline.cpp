@@ -67,6 +67,7 @@ private slots:
     void damagedSettingsAreReplacedOnce();
     void runScriptKeepsFolderAndService();
     void autostartHonouredFromTheFirstStart();
+    void debugTracesOnlyWhenAsked();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -367,6 +368,33 @@ void TestCommandLine::autostartHonouredFromTheFirstStart()
     QFile file(entry);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("Exec="));
+}
+
+void TestCommandLine::debugTracesOnlyWhenAsked()
+{
+    const QString startTrace = QStringLiteral("QApplication is valid");
+    {
+        // -verbose turns them on without any logging rules.
+        ZeltoProcess zelto(newRoot());
+        zelto.unsetEnvironment(QStringLiteral("QT_LOGGING_RULES"));
+        zelto.start({QStringLiteral("-verbose")});
+        QVERIFY(zelto.waitForTrace(startTrace));
+        zelto.stop();
+        QVERIFY(!zelto.trace().contains(QStringLiteral("\"-verbose\"")));
+    }
+    const QString root = newRoot();
+    ZeltoProcess zelto(root);
+    zelto.unsetEnvironment(QStringLiteral("QT_LOGGING_RULES"));
+    zelto.start({});
+    // Listening comes just before the rest of start-up.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root + QStringLiteral("/runtime/ZeltoApp")), 20000);
+    QTest::qWait(3000);
+    zelto.stop();
+    QCOMPARE(zelto.exitCode(), 0);
+    // Warnings still show; start-up's debug traces do not.
+    QVERIFY2(!zelto.trace().contains(QStringLiteral("Calling Core::instance()")),
+             qPrintable(zelto.trace()));
+    QVERIFY(!zelto.trace().contains(startTrace));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,4 +1,5 @@
 #include "common/logging.h"
+#include "common/secretfilter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -31,6 +32,9 @@ private slots:
     void prunesWholeEntries_data();
     void prunesWholeEntries();
     void unwritableLogIsHarmless();
+    void secretsAreMasked_data();
+    void secretsAreMasked();
+    void installedFilterMasksQtMessages();
 
 private:
     QTemporaryDir m_dir;
@@ -110,6 +114,68 @@ void TestLogging::unwritableLogIsHarmless()
     Logging log(blocker + QStringLiteral("/error.log"));
     log.writeMessage(QStringLiteral("lost"));
     QVERIFY(!QFile::exists(blocker + QStringLiteral("/error.log")));
+}
+
+void TestLogging::secretsAreMasked_data()
+{
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("in a message") << "tok-9f2c"
+                                  << "token tok-9f2c refused"
+                                  << "token *** refused";
+    QTest::newRow("every time") << "tok-9f2c"
+                                << "tok-9f2c/tok-9f2c"
+                                << "***/***";
+    QTest::newRow("percent-encoded in an address") << "a b/c+d"
+                                                   << "https://h/login/a%20b%2Fc%2Bd/x"
+                                                   << "https://h/login/***/x";
+    QTest::newRow("too short to mask") << "ab"
+                                       << "tab and ab"
+                                       << "tab and ab";
+    QTest::newRow("forgotten when empty") << ""
+                                          << "tok-9f2c stays"
+                                          << "tok-9f2c stays";
+}
+
+void TestLogging::secretsAreMasked()
+{
+    QFETCH(QString, secret);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    SecretFilter::setSecret(QStringLiteral("token"), QStringLiteral("tok-9f2c"));
+    SecretFilter::setSecret(QStringLiteral("token"), secret);
+    QCOMPARE(SecretFilter::redact(text), expected);
+    SecretFilter::setSecret(QStringLiteral("token"), QString());
+}
+
+namespace {
+QStringList *g_seen = nullptr;
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    *g_seen << message;
+}
+} // namespace
+
+void TestLogging::installedFilterMasksQtMessages()
+{
+    QStringList seen;
+    g_seen = &seen;
+    const QtMessageHandler before = qInstallMessageHandler(capture);
+    SecretFilter::install();
+    SecretFilter::setSecret(QStringLiteral("proxy_password"), QStringLiteral("hunter22"));
+    // What Qt itself prints when no browser can open an address is one such message.
+    qWarning("Unable to detect a web browser to launch 'https://h/login/hunter22/d/1'");
+    qDebug() << "password" << QStringLiteral("hunter22");
+    qInstallMessageHandler(before);
+    SecretFilter::setSecret(QStringLiteral("proxy_password"), QString());
+
+    QCOMPARE(seen.size(), 2);
+    for (const QString &line : qAsConst(seen)) {
+        QVERIFY2(!line.contains(QStringLiteral("hunter22")), qPrintable(line));
+        QVERIFY(line.contains(QStringLiteral("***")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLogging)
