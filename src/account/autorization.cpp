@@ -254,7 +254,7 @@ void Autorization::openSocialLogin(const QString &network)
     backQuery.addQueryItem(QStringLiteral("client_id"), clientId());
     backQuery.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
     backQuery.addQueryItem(QStringLiteral("redirect_uri"),
-                           QStringLiteral("http://localhost:%1/").arg(m_listenerPort));
+                           QStringLiteral("http://localhost:%1").arg(m_listenerPort));
     backQuery.addQueryItem(QStringLiteral("state"), m_loginState);
     back.setQuery(backQuery);
 
@@ -297,7 +297,7 @@ void Autorization::checkCode(QTcpSocket *, const QString &code)
     const QStringList items = {
         item("grant_type", QStringLiteral("authorization_code")), item("client_id", clientId()),
         item("code", code), item("client_secret", clientSecret()),
-        item("redirect_uri", QStringLiteral("http://localhost:%1/").arg(m_listenerPort))};
+        item("redirect_uri", QStringLiteral("http://localhost:%1").arg(m_listenerPort))};
     const QUrl url(m_endpoints->authUrl(QStringLiteral("/oauth2/token?")) +
                        items.join(QLatin1Char('&')),
                    QUrl::StrictMode);
@@ -432,7 +432,7 @@ void Autorization::exit()
     for (const char *name :
          {"token", "usermail", "username", "ftp_host", "ftp_port", "ftp_user", "ftp_password",
           "ftp_path", "sftp_host", "sftp_port", "sftp_user", "sftp_password", "sftp_path"})
-        settings()->setValue(QLatin1String(name), QString());
+        settings()->setValue(QLatin1String(name), QStringLiteral("")); // empty text, not NULL
     setStatusAutorization(NoneAuth);
     // The Dropbox account joins the logout once its client exists.
     emit authChanged(false);
@@ -570,7 +570,16 @@ void Autorization::writeErrorLog(QNetworkReply *reply, const QByteArray &body) c
                                   "************ ERROR INFO ************\n");
     text += QStringLiteral("Error id:") + QString::number(reply->error()) + QLatin1Char('\n');
     // Qt's own text repeats the address, whose query may carry a secret.
-    text += QStringLiteral("Error string:") + networkErrorText(reply->error());
+    // A refusal by the service (a wrong password is a 400 with "invalid_grant") is logged as
+    // the server's answer, not as a network failure.
+    const QVariant httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    text += QStringLiteral("Error string:");
+    if (httpStatus.isValid())
+        text += QStringLiteral("server replied: %1 %2")
+                    .arg(httpStatus.toInt())
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    else
+        text += networkErrorText(reply->error());
     text += QStringLiteral("\n************ ********** ************");
     text += QStringLiteral("\n************ HEADER INFO ************\n");
     text += QLatin1String(methodName(reply->operation()));

@@ -29,6 +29,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QMessageBox>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
@@ -70,6 +71,10 @@ Core::Core()
 
     m_account = new Autorization(&m_endpoints, this);
     m_account->listen();
+    emit accountChange(m_account);
+    // Scenes name the account's type; only the controller makes one.
+    qmlRegisterUncreatableType<Autorization>("Core", 1, 0, "Autorization",
+                                             QStringLiteral("the controller owns the account"));
     connect(m_account, &Autorization::authChanged, this, &Core::createTrayIcon);
     connect(m_account, &Autorization::errorMessage, this,
             [](const QString &title, const QString &text) {
@@ -732,4 +737,9 @@ void Core::clearTempPath()
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(dir.filePath(name));
     }
+}
+
+QString Core::getPlatform() const
+{
+    return Setting::instance()->getPlatform();
 }

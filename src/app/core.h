@@ -35,7 +35,7 @@ class Core : public QObject
     Q_OBJECT
     Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
     Q_PROPERTY(QString lastLink READ lastLink WRITE setLastLink NOTIFY lastLinkChanged)
-    Q_PROPERTY(Autorization *account READ account CONSTANT)
+    Q_PROPERTY(Autorization *account READ account NOTIFY accountChange)
 
 public:
     using ImageFormat = CaptureExporter::ImageFormat;
@@ -74,7 +74,7 @@ public:
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
 
     Q_INVOKABLE QString appVersion() const;
-    Q_INVOKABLE QString getPlatform() const { return QStringLiteral("Linux"); }
+    Q_INVOKABLE QString getPlatform() const;
     Q_INVOKABLE QString getWindowsManager() const { return QStringLiteral("linux"); }
     Q_INVOKABLE bool is_mac() const { return false; }
     Q_INVOKABLE QString clipboardText() const;
@@ -90,6 +90,7 @@ public:
                            const QString &value);
 
 signals:
+    void accountChange(Autorization *account);
     void languageChanged();
     void lastLinkChanged(QString link);
     void deletedSurfaceScreen();

@@ -90,8 +90,12 @@ void Setting::setValue(const QString &name, const QVariant &value, bool is_encry
     is_encrypt = is_encrypt || isAlwaysEncrypted(name);
 
     if (is_encrypt || m_cache.value(name) != value) {
-        const QVariant stored =
-            is_encrypt ? QVariant(SettingCipher::encrypt(value.toString(), token())) : value;
+        // An empty secret stays the empty text: there is nothing to hide, and the key may be
+        // gone already (logout clears the token first).
+        const QVariant stored = !is_encrypt ? value
+                                : value.toString().isEmpty()
+                                    ? QVariant(QStringLiteral(""))
+                                    : QVariant(SettingCipher::encrypt(value.toString(), token()));
         m_cache.insert(name, stored);
         m_database.exequte(
             QStringLiteral("INSERT OR REPLACE INTO Settings (name,value) VALUES (?,?)"),

@@ -18,6 +18,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "support/storedsetting.h"
 #include "support/urlcatcher.h"
 
 namespace {
@@ -197,6 +198,10 @@ void TestAutorization::registerLogOutAndLogIn()
     for (const char *name : {"token", "usermail", "username", "ftp_host", "ftp_user",
                              "ftp_password", "sftp_host", "sftp_password"})
         QVERIFY2(m_settings->getValue(QLatin1String(name)).toString().isEmpty(), name);
+    // In the file each is the empty text, not NULL.
+    m_settings->sync();
+    for (const char *name : {"token", "usermail", "ftp_host", "sftp_password"})
+        QVERIFY2(storedSettingIsEmptyText(QLatin1String(name)), name);
 
     // The address is known now: the password step, then a wrong and a right password.
     QSignalSpy status(m_account, &Autorization::statusAutorizationChanged);
@@ -223,6 +228,8 @@ void TestAutorization::registerLogOutAndLogIn()
     // The failed login went to the error log, and no secret with it.
     const QByteArray log = fileText(appErrorLogPath);
     QVERIFY(log.contains("Autorization ERROR"));
+    QVERIFY(log.contains("Error string:server replied: 400"));
+    QVERIFY(log.contains("invalid_grant"));
     QVERIFY(log.contains("Authorization: ***"));
     for (const QString &secret :
          {kPassword, kWrongPassword, m_account->token(), firstToken, Autorization::clientSecret(),
@@ -305,7 +312,7 @@ void TestAutorization::browserLogin()
     QCOMPARE(back.path(), QStringLiteral("/oauth2/auth"));
     const QUrlQuery backQuery(back);
     QCOMPARE(backQuery.queryItemValue("redirect_uri", QUrl::FullyDecoded),
-             QStringLiteral("http://localhost:%1/").arg(m_account->listenerPort()));
+             QStringLiteral("http://localhost:%1").arg(m_account->listenerPort()));
     QCOMPARE(backQuery.queryItemValue("state"), m_account->loginState());
     QVERIFY(m_account->loginState().size() >= 16);
 

@@ -16,6 +16,8 @@
 #include <QDesktopServices>
 #include <QImageReader>
 #include <QMenu>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -98,6 +100,7 @@ private slots:
     void autostartFollowsTheSetting();
     void settingsReachLowerLayers();
     void hotkeysReachTheController();
+    void accountAndPlatformForScenes();
 
 private:
     void logIn(bool loggedIn);
@@ -678,6 +681,29 @@ void TestCore::hotkeysReachTheController()
     QVERIFY(error);
     QCOMPARE(error->error(), HookKeybord::takenText(QStringLiteral("Shift + Ctrl + 7")));
     closeErrorWindows();
+}
+
+void TestCore::accountAndPlatformForScenes()
+{
+    const QMetaObject *meta = m_core->metaObject();
+    const QMetaProperty account = meta->property(meta->indexOfProperty("account"));
+    QVERIFY(account.hasNotifySignal());
+    QCOMPARE(account.notifySignal().name(), QByteArray("accountChange"));
+    QCOMPARE(account.read(m_core).value<Autorization *>(), m_core->account());
+
+    // Scenes may name the type; only the controller makes one.
+    QQmlEngine engine;
+    QQmlComponent typed(&engine);
+    typed.setData("import QtQml 2.0\nimport Core 1.0\nQtObject { property Autorization a: null }",
+                  QUrl());
+    std::unique_ptr<QObject> object(typed.create());
+    QVERIFY2(object, qPrintable(typed.errorString()));
+    QQmlComponent made(&engine);
+    made.setData("import Core 1.0\nAutorization {}", QUrl());
+    QVERIFY(made.isError());
+
+    QCOMPARE(m_core->getPlatform(), QStringLiteral("linux"));
+    QCOMPARE(m_core->getPlatform(), Setting::instance()->getPlatform());
 }
 
 QTEST_MAIN(TestCore)
