@@ -214,6 +214,8 @@ void Autorization::listen()
 
 bool Autorization::checkInternetAccess()
 {
+    // The probe is a pause, not a step: the login window returns to where the user was.
+    const StatusAutorization before = m_status;
     setStatusAutorization(CheckInternetAccess);
     m_probeText = randomText(32);
     QNetworkAccessManager probe;
@@ -227,7 +229,7 @@ bool Autorization::checkInternetAccess()
     const bool online = reply->error() == QNetworkReply::NoError &&
                         QString::fromUtf8(body.constData()) == m_probeText;
     delete reply;
-    setStatusAutorization(NoneAuth);
+    setStatusAutorization(before == CheckInternetAccess ? NoneAuth : before);
     return online;
 }
 
@@ -553,9 +555,17 @@ void Autorization::failed(Request request, QNetworkReply *reply, const QByteArra
         emit authError(QStringLiteral("email"), tr("E-mail is not valid"));
         return;
     }
-    // A token the service no longer accepts ends the login.
-    if ((request == UserInfoRequest && httpStatus == 401) || request == LoginRequest ||
-        request == EmailCheckRequest) {
+    // A token the service no longer accepts ends the session: the user logs in again from
+    // the start, which is no connection problem.
+    if (request == UserInfoRequest && httpStatus == 401) {
+        const bool wasAuth = isAuth();
+        settings()->setValue(QStringLiteral("token"), QStringLiteral(""));
+        setStatusAutorization(NoneAuth);
+        if (wasAuth)
+            emit authChanged(false);
+        return;
+    }
+    if (request == LoginRequest || request == EmailCheckRequest) {
         const bool wasAuth = isAuth();
         settings()->setValue(QStringLiteral("token"), QString());
         if (wasAuth)

@@ -76,6 +76,11 @@ Core::Core()
     qmlRegisterUncreatableType<Autorization>("Core", 1, 0, "Autorization",
                                              QStringLiteral("the controller owns the account"));
     connect(m_account, &Autorization::authChanged, this, &Core::createTrayIcon);
+    // A token the service refuses (or a logout) brings the login window back.
+    connect(m_account, &Autorization::authChanged, this, [this](bool loggedIn) {
+        if (!loggedIn)
+            checkAutorization();
+    });
     connect(m_account, &Autorization::errorMessage, this,
             [](const QString &title, const QString &text) {
                 auto *dialog = new MessageDialog(nullptr);
@@ -459,8 +464,13 @@ bool Core::checkAutorization()
 {
     const bool loggedIn = m_account->isAuth();
     qCDebug(lcApp) << "bool Core::checkAutorization()" << loggedIn;
-    if (!loggedIn)
+    if (!loggedIn) {
+        // A window closed half-way (or a session the service ended) starts again at the
+        // e-mail step; one on screen is left where the user is.
+        if (!m_autorizationWidget.isVisible())
+            m_account->resetAutorization();
         autorizationWidget();
+    }
     return loggedIn;
 }
 

@@ -23,6 +23,7 @@ public:
     }
 
     Window *window() const { return m_window; }
+    bool isVisible() const { return m_window && m_window->isVisible(); }
 
     // Hides and deletes the open window, if any.
     void destroy()

@@ -325,6 +325,8 @@ void AutorizationWidget::setWindowSize(int width, int height)
 void AutorizationWidget::nextCicked()
 {
     qCDebug(lcAccount) << "void AutorizationWidget::nextCicked()";
+    // Proxy values are written only from the proxy step, when the user confirms it there.
+    const bool proxyStep = wProxySetting->isVisible();
     startLoadAnimation();
     wProxySetting->hide();
     lbEmailError->hide();
@@ -341,6 +343,12 @@ void AutorizationWidget::nextCicked()
                                      leConfirmPassword->text());
         break;
     case Autorization::InternetError: {
+        if (!proxyStep) {
+            // A failure from before this window showed: the e-mail step is what is on screen.
+            m_account->resetAutorization();
+            m_account->checkEmail(leEmail->text());
+            break;
+        }
         Setting *settings = Setting::instance();
         settings->setValue(QStringLiteral("proxy_host"), leProxyHost->text().trimmed());
         settings->setValue(QStringLiteral("proxy_port"), leProxyPort->text().trimmed());

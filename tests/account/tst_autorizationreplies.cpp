@@ -121,10 +121,11 @@ void TestAutorizationReplies::replies_data()
         << "error"
         << "internet"
         << "";
+    // A refused token is the end of the session, not a connection problem: no proxy form.
     QTest::newRow("account information refused: logged out")
-        << "about" << 401 << QByteArray(R"({"error":"invalid_token"})") << "InternetError"
-        << "error"
-        << "internet"
+        << "about" << 401 << QByteArray(R"({"error":"invalid_token"})") << "NoneAuth"
+        << "status"
+        << ""
         << "";
     QTest::newRow("account information stored")
         << "about" << 200

@@ -26,6 +26,7 @@
 
 #include "support/urlcatcher.h"
 
+#include "support/httpsserver.h"
 #include "support/scriptedchooser.h"
 
 namespace {
@@ -101,6 +102,7 @@ private slots:
     void settingsReachLowerLayers();
     void hotkeysReachTheController();
     void accountAndPlatformForScenes();
+    void refusedTokenBringsTheLoginBack();
 
 private:
     void logIn(bool loggedIn);
@@ -704,6 +706,43 @@ void TestCore::accountAndPlatformForScenes()
 
     QCOMPARE(m_core->getPlatform(), QStringLiteral("linux"));
     QCOMPARE(m_core->getPlatform(), Setting::instance()->getPlatform());
+}
+
+void TestCore::refusedTokenBringsTheLoginBack()
+{
+    // Runs last: it points the controller at a stand-in service.
+    HttpsTestServer service;
+    service.handle("GET", "/drive/v1/about", [](const httplib::Request &, httplib::Response &r) {
+        r.status = 401;
+        r.set_content("{\"error\":\"invalid_token\"}", "application/json");
+    });
+    QVERIFY2(service.start(), qPrintable(service.errorString()));
+    m_settings->setValue(QStringLiteral("ssl_ca_file"), service.caFile());
+    m_core->setServerUrl(service.baseUrl());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<AutorizationWidget *>(widget))
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    logIn(true);
+    QVERIFY(m_core->account()->isAuth());
+    QVERIFY(QMetaObject::invokeMethod(m_core, "refreshUserInfo"));
+
+    // The session is over: logged out, and the login window is back at the e-mail step.
+    AutorizationWidget *login = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&login] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<AutorizationWidget *>(widget);
+                    window && window->isVisible())
+                    login = window;
+            return login != nullptr;
+        }(),
+        10000);
+    QVERIFY(!m_core->account()->isAuth());
+    QCOMPARE(m_core->account()->statusAutorization(), Autorization::NoneAuth);
+    QVERIFY(!login->findChild<QWidget *>(QStringLiteral("passwordWidget"))->isVisibleTo(login));
+    login->close();
 }
 
 QTEST_MAIN(TestCore)

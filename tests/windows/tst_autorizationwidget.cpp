@@ -6,10 +6,12 @@
 
 #include "serverprocess.h"
 #include "support/httpsserver.h"
+#include "support/urlcatcher.h"
 
 #include "common/apppaths.h"
 
 #include <QBuffer>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,8 @@ private slots:
     void returnSubmitsTheEmailAndRegistrationFollows();
     void backClearsThePasswords();
     void connectionFailureOffersTheProxyForm();
+    void earlierFailureLeavesTheProxySettingsAlone();
+    void socialBadgeKeepsThePasswordStep();
     void avatarIsDownloaded();
     void avatarRedirectLoopEnds();
 
@@ -199,6 +203,65 @@ void TestAutorizationWidget::connectionFailureOffersTheProxyForm()
     QVERIFY(shown("wLogin"));
     QVERIFY(!shown("wProxySetting"));
     QCOMPARE(m_account->statusAutorization(), Autorization::NoneAuth);
+}
+
+void TestAutorizationWidget::earlierFailureLeavesTheProxySettingsAlone()
+{
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("proxy_host"), QStringLiteral("kept.test"));
+    settings->setValue(QStringLiteral("proxy_port"), QStringLiteral("8080"));
+
+    // A request failed while no login window was open (a refresh with the service down).
+    delete m_window;
+    m_window = nullptr;
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    m_endpoints.setServerUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(port)));
+    QSignalSpy errors(m_account, &Autorization::authError);
+    m_account->checkEmail(QStringLiteral("gina@example.org"));
+    QVERIFY(errors.wait(10000));
+    QCOMPARE(m_account->statusAutorization(), Autorization::InternetError);
+
+    // The window opens at the e-mail step; Return there checks the e-mail.
+    m_endpoints.setServerUrl(m_server.baseUrl());
+    m_window = new AutorizationWidget(m_account, &m_endpoints, nullptr);
+    m_window->show();
+    QVERIFY(!shown("wProxySetting"));
+    QLineEdit *email = part<QLineEdit>("leEmail");
+    email->setText(QStringLiteral("gina@example.org"));
+    QSignalSpy step(m_account, &Autorization::statusAutorizationChanged);
+    QTest::keyClick(email, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_account->statusAutorization(), Autorization::CheckRegistration,
+                              10000);
+    QVERIFY(shown("passwordWidget"));
+    QCOMPARE(settings->getValue("proxy_host").toString(), QStringLiteral("kept.test"));
+    QCOMPARE(settings->getValue("proxy_port").toString(), QStringLiteral("8080"));
+}
+
+void TestAutorizationWidget::socialBadgeKeepsThePasswordStep()
+{
+    part<QLineEdit>("leEmail")->setText(QStringLiteral("eve@example.org"));
+    part<QPushButton>("pbNext")->click();
+    QVERIFY(nextStep());
+    QCOMPARE(m_account->statusAutorization(), Autorization::CheckPassword);
+    const QSize before = m_window->size();
+
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    QTest::mouseClick(part<QWidget>("tbVk"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(browser.urls.size(), 1);
+
+    // The connectivity probe ran in between; the user is still at the password.
+    QCOMPARE(m_account->statusAutorization(), Autorization::CheckPassword);
+    QVERIFY(shown("passwordWidget"));
+    QVERIFY(shown("pbBack"));
+    QCOMPARE(part<QPushButton>("pbNext")->text(), AutorizationWidget::tr("Enter"));
+    QCOMPARE(m_window->height(), before.height());
 }
 
 void TestAutorizationWidget::avatarIsDownloaded()
