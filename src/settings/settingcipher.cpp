@@ -68,6 +68,9 @@ bool transform(QByteArray &data, const QString &key, Direction direction)
 
 QString SettingCipher::encrypt(const QString &text, const QString &key)
 {
+    // Nothing to hide: no cipher, and no complaint about a missing key (logged out).
+    if (text.isEmpty())
+        return QStringLiteral("");
     QByteArray data = text.toUtf8();
     const int tail = data.size() % kBlockSize;
     if (tail != 0)
@@ -79,6 +82,8 @@ QString SettingCipher::encrypt(const QString &text, const QString &key)
 
 QString SettingCipher::decrypt(const QString &text, const QString &key)
 {
+    if (text.isEmpty())
+        return QString();
     QByteArray data = QByteArray::fromBase64(text.toLatin1());
     if (!transform(data, key, Direction::Decrypt))
         return QString();

@@ -3,14 +3,20 @@
 #include "account/autorization.h"
 #include "windows/basicwindow.h"
 
+#include <memory>
+
+class AvatarLoader;
+class QImage;
 class QLabel;
 class QLineEdit;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QSystemTrayIcon;
 class ServiceEndpoints;
 class QPushButton;
+
+namespace Ui {
+class RegistrationForm;
+}
 
 // The login window: e-mail, then password (known address) or password and confirmation (new
 // address), the proxy form after a connection failure, and a welcome screen after login.
@@ -22,6 +28,7 @@ public:
     // The welcome step shows the tray icon's picture; the icon may be null (no tray).
     AutorizationWidget(Autorization *account, const ServiceEndpoints *endpoints,
                        const QSystemTrayIcon *trayIcon, QWidget *parent = nullptr);
+    ~AutorizationWidget() override;
 
 signals:
     // "Start using Zelto" on the welcome step.
@@ -36,7 +43,7 @@ public slots:
     void authError(const QString &kind, const QString &message);
     void userNameChanges(const QString &name);
     void userAvatarChanges(const QString &url);
-    void avatarReady(QNetworkReply *reply);
+    void avatarReady(const QImage &avatar);
     void startLoadAnimation();
     void stopLoadAnimation();
 
@@ -45,45 +52,11 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
-    QLabel *errorLabel();
-    QLabel *socialIcon(const QString &name, const QString &text, const QColor &color);
     void setWindowSize(int width, int height);
 
+    std::unique_ptr<Ui::RegistrationForm> m_ui;
     Autorization *m_account;
     const ServiceEndpoints *m_endpoints;
     const QSystemTrayIcon *m_trayIcon;
-    QNetworkAccessManager *m_avatarManager = nullptr;
-
-    QWidget *startWidget = nullptr;
-    QLabel *lbStartImage = nullptr;
-    QLabel *lbStartHint = nullptr;
-    QLabel *lbHelloText = nullptr;
-    QLabel *lbAvatar = nullptr;
-    QPushButton *pbStartButton = nullptr;
-    QWidget *regWidget = nullptr;
-    QLabel *lbTitle = nullptr;
-    QLabel *lbAuthMessage = nullptr;
-    QWidget *wProxySetting = nullptr;
-    QLineEdit *leProxyHost = nullptr;
-    QLineEdit *leProxyPort = nullptr;
-    QLineEdit *leProxyLogin = nullptr;
-    QLineEdit *leProxyPassword = nullptr;
-    QWidget *wLogin = nullptr;
-    QLineEdit *leEmail = nullptr;
-    QLabel *lbEmailError = nullptr;
-    QWidget *passwordWidget = nullptr;
-    QLineEdit *lePassword = nullptr;
-    QLabel *lbPasswordError = nullptr;
-    QLabel *lbRecoveryPassword = nullptr;
-    QWidget *confirmWidget = nullptr;
-    QLineEdit *leConfirmPassword = nullptr;
-    QLabel *lbConfirmError = nullptr;
-    QWidget *widgetSocialNet = nullptr;
-    QLabel *tbFb = nullptr;
-    QLabel *tbTw = nullptr;
-    QLabel *tbVk = nullptr;
-    QLabel *tbOd = nullptr;
-    QProgressBar *lbProgressLoad = nullptr;
-    QPushButton *pbNext = nullptr;
-    QPushButton *pbBack = nullptr;
+    AvatarLoader *m_avatarLoader = nullptr;
 };

@@ -395,6 +395,8 @@ void TestCommandLine::debugTracesOnlyWhenAsked()
     QVERIFY2(!zelto.trace().contains(QStringLiteral("Calling Core::instance()")),
              qPrintable(zelto.trace()));
     QVERIFY(!zelto.trace().contains(startTrace));
+    // Logged out, nothing is decrypted, so the cipher has nothing to complain about.
+    QVERIFY(!zelto.trace().contains(QStringLiteral("blowfish")));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
