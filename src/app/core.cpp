@@ -126,7 +126,8 @@ Core::Core()
     setLastLink(QString());
 
     clearTempPath();
-    reportDatabaseError();
+    // After start-up has shown the login window, so the report is not hidden behind it.
+    QTimer::singleShot(0, this, &Core::reportDatabaseError);
     QTimer::singleShot(kPrepareSurfaceMs, this, &Core::prepareSurface);
     connect(hotkeys, &HookKeybord::printModifiedChanged, this, &Core::printModifiers);
 }
@@ -515,7 +516,14 @@ void Core::showProxyWidget()
 
 void Core::showErrorWidget(const QString &text)
 {
-    OnDemandWindow<ErrorWidget>::showTransient(new ErrorWidget(text, false, nullptr));
+    auto *window = new ErrorWidget(text, false, nullptr);
+    // Centred, so it is not hidden under the login window (which sits in the corner when no
+    // window manager places it).
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        window->adjustSize();
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    }
+    OnDemandWindow<ErrorWidget>::showTransient(window);
 }
 
 void Core::showUploadPage()

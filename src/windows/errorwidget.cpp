@@ -25,7 +25,8 @@ ErrorWidget::ErrorWidget(const QString &text, bool showBanner, QWidget *parent)
 void ErrorWidget::init()
 {
     setObjectName(QStringLiteral("ErrorWidget"));
-    setWindowFlags(Qt::Dialog);
+    // Above the login window, which stays on top itself.
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
 
     m_banner = new QLabel(this);
     m_banner->setObjectName(QStringLiteral("lbBanner"));
