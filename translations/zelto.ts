@@ -115,6 +115,18 @@ The damaged file is kept as %1</source>
 <context>
     <name>Autorization</name>
     <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>The service did not open the history.</source>
+        <translation>Сервис не открыл историю.</translation>
+    </message>
+    <message>
+        <source>The history could not be opened: %1</source>
+        <translation>Не удалось открыть историю: %1</translation>
+    </message>
+    <message>
         <source>Confirm password is empty</source>
         <translation>Подтверждение пароля пустое</translation>
     </message>

@@ -115,6 +115,18 @@ The damaged file is kept as %1</translation>
 <context>
     <name>Autorization</name>
     <message>
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>The service did not open the history.</source>
+        <translation>The service did not open the history.</translation>
+    </message>
+    <message>
+        <source>The history could not be opened: %1</source>
+        <translation>The history could not be opened: %1</translation>
+    </message>
+    <message>
         <source>Confirm password is empty</source>
         <translation>Please confirm your password</translation>
     </message>

@@ -388,6 +388,14 @@ void Autorization::getUserInfo()
     track(manager()->get(request), UserInfoRequest);
 }
 
+void Autorization::requestHistoryCode()
+{
+    QNetworkRequest request(QUrl(QStringLiteral("https://") + m_endpoints->hostUrl() +
+                                 QStringLiteral("/drive/v1/history_code")));
+    NetworkAccessManager::getAuthRequest(request);
+    track(manager()->post(request, QByteArray()), HistoryCodeRequest);
+}
+
 void Autorization::sendFeedback(const QString &email, const QString &data)
 {
     m_status = SendFeedBack;
@@ -494,6 +502,14 @@ void Autorization::finished(QNetworkReply *reply)
         break;
     case FeedbackRequest:
         break;
+    case HistoryCodeRequest: {
+        const QString code = jsonObject(body).value(QLatin1String("code")).toString();
+        if (code.isEmpty())
+            emit errorMessage(tr("History"), tr("The service did not open the history."));
+        else
+            emit historyCodeReady(code);
+        break;
+    }
     }
 }
 
@@ -557,12 +573,19 @@ void Autorization::failed(Request request, QNetworkReply *reply, const QByteArra
     }
     // A token the service no longer accepts ends the session: the user logs in again from
     // the start, which is no connection problem.
-    if (request == UserInfoRequest && httpStatus == 401) {
+    if ((request == UserInfoRequest || request == HistoryCodeRequest) && httpStatus == 401) {
         const bool wasAuth = isAuth();
         settings()->setValue(QStringLiteral("token"), QStringLiteral(""));
         setStatusAutorization(NoneAuth);
         if (wasAuth)
             emit authChanged(false);
+        return;
+    }
+    if (request == HistoryCodeRequest) {
+        // The login window has nothing to do with this: just say it did not work.
+        emit errorMessage(
+            tr("History"),
+            tr("The history could not be opened: %1").arg(networkErrorText(reply->error())));
         return;
     }
     if (request == LoginRequest || request == EmailCheckRequest) {

@@ -46,7 +46,8 @@ public:
         RegistrationRequest,
         UserInfoRequest,
         CodeExchangeRequest,
-        FeedbackRequest
+        FeedbackRequest,
+        HistoryCodeRequest
     };
     Q_ENUM(Request)
 
@@ -93,9 +94,14 @@ signals:
     void feedBackResponse(QString data);
     // Something the user must be told in a message box (the controller shows it).
     void errorMessage(QString title, QString text);
+    // A one-time code for opening the upload history in the browser (valid briefly, once).
+    void historyCodeReady(QString code);
 
 public slots:
     void getUserInfo();
+    // Asks the service for a history code; the answer is historyCodeReady(), a refused token
+    // ends the session (authChanged(false)), anything else is an errorMessage().
+    void requestHistoryCode();
     void exit();
     void sendFeedback(const QString &email, const QString &data);
 

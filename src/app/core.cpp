@@ -76,6 +76,7 @@ Core::Core()
     qmlRegisterUncreatableType<Autorization>("Core", 1, 0, "Autorization",
                                              QStringLiteral("the controller owns the account"));
     connect(m_account, &Autorization::authChanged, this, &Core::createTrayIcon);
+    connect(m_account, &Autorization::historyCodeReady, this, &Core::openHistoryWithCode);
     // A token the service refuses (or a logout) brings the login window back.
     connect(m_account, &Autorization::authChanged, this, [this](bool loggedIn) {
         if (!loggedIn)
@@ -572,13 +573,17 @@ void Core::openHistory()
 {
     if (!checkAutorization())
         return;
-    const QString token = Setting::instance()->getValue(QStringLiteral("token")).toString();
+    // The browser gets a one-time code, never the account's token.
+    m_account->requestHistoryCode();
+}
+
+void Core::openHistoryWithCode(const QString &code)
+{
     const QString seconds = QString::number(QDateTime::currentMSecsSinceEpoch() / 1000);
     const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(token.toUtf8() + seconds.toUtf8(), QCryptographicHash::Md5)
+        QCryptographicHash::hash(code.toUtf8() + seconds.toUtf8(), QCryptographicHash::Md5)
             .toHex());
-    // The address carries the token: it is opened, never traced.
-    openUrl(serverHistory() + token + QLatin1Char('/') + digest + QLatin1Char('/') + seconds);
+    openUrl(serverHistory() + code + QLatin1Char('/') + digest + QLatin1Char('/') + seconds);
 }
 
 void Core::openHelp()

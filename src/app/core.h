@@ -161,6 +161,7 @@ public slots:
     void runningAgain();
 
 private slots:
+    void openHistoryWithCode(const QString &code);
     void deleteSurfaceScreen();
     void refreshUserInfo();
     void prepareSurface();

@@ -94,7 +94,6 @@ private slots:
     void failedUploadSavedToDisk();
     void saveDialogFolder_data();
     void saveDialogFolder();
-    void historyAddress();
     void licenceFollowsLanguage();
     void serviceAddresses_data();
     void serviceAddresses();
@@ -102,6 +101,7 @@ private slots:
     void settingsReachLowerLayers();
     void hotkeysReachTheController();
     void accountAndPlatformForScenes();
+    void historyOpensWithAOneTimeCode();
     void refusedTokenBringsTheLoginBack();
 
 private:
@@ -505,31 +505,6 @@ void TestCore::saveDialogFolder()
         home.rmdir(name);
 }
 
-void TestCore::historyAddress()
-{
-    logIn(true);
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    m_core->openHistory();
-    logIn(false);
-    m_core->openHistory(); // logged out: the login window instead of the page
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-
-    QCOMPARE(catcher.urls.size(), 1);
-    const QStringList parts = catcher.urls.first().toString().split(QLatin1Char('/'));
-    // https: "" host login token digest seconds
-    QCOMPARE(parts.size(), 7);
-    QCOMPARE(parts.at(2), m_core->hostUrlAuth());
-    QCOMPARE(parts.at(3), QStringLiteral("login"));
-    QCOMPARE(parts.at(4), QStringLiteral("tok-42"));
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray("tok-42") + parts.at(6).toLatin1(),
-                                 QCryptographicHash::Md5)
-            .toHex();
-    QCOMPARE(parts.at(5).toLatin1(), digest);
-    QVERIFY(qAbs(parts.at(6).toLongLong() - QDateTime::currentSecsSinceEpoch()) < 60);
-}
-
 void TestCore::licenceFollowsLanguage()
 {
     m_settings->setLanguage(QStringLiteral("en"));
@@ -706,6 +681,51 @@ void TestCore::accountAndPlatformForScenes()
 
     QCOMPARE(m_core->getPlatform(), QStringLiteral("linux"));
     QCOMPARE(m_core->getPlatform(), Setting::instance()->getPlatform());
+}
+
+void TestCore::historyOpensWithAOneTimeCode()
+{
+    // Runs near the end: it points the controller at a stand-in service.
+    HttpsTestServer service;
+    service.handle("POST", "/drive/v1/history_code",
+                   [](const httplib::Request &, httplib::Response &r) {
+                       r.set_content(R"({"code":"hc-7","expires_in":60})", "application/json");
+                   });
+    QVERIFY2(service.start(), qPrintable(service.errorString()));
+    m_settings->setValue(QStringLiteral("ssl_ca_file"), service.caFile());
+    m_core->setServerUrl(service.baseUrl());
+
+    logIn(true);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    m_core->openHistory();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.urls.size(), 1, 10000);
+    logIn(false);
+    m_core->openHistory(); // logged out: the login window instead of the page
+    QTest::qWait(200);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls.size(), 1);
+
+    // The code was asked for with the token; the browser sees only the code.
+    const QList<HttpsTestServer::Request> asked = service.requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().header("Authorization"), QByteArray("Bearer tok-42"));
+    const QString opened = catcher.urls.first().toString();
+    QVERIFY2(!opened.contains(QStringLiteral("tok-42")), qPrintable(opened));
+    const QStringList parts = opened.split(QLatin1Char('/'));
+    // https: "" host login code digest seconds
+    QCOMPARE(parts.size(), 7);
+    QCOMPARE(parts.at(2), m_core->hostUrlAuth());
+    QCOMPARE(parts.at(3), QStringLiteral("login"));
+    QCOMPARE(parts.at(4), QStringLiteral("hc-7"));
+    const QByteArray digest = QCryptographicHash::hash(QByteArray("hc-7") + parts.at(6).toLatin1(),
+                                                       QCryptographicHash::Md5)
+                                  .toHex();
+    QCOMPARE(parts.at(5).toLatin1(), digest);
+    QVERIFY(qAbs(parts.at(6).toLongLong() - QDateTime::currentSecsSinceEpoch()) < 60);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<AutorizationWidget *>(widget))
+            widget->close();
 }
 
 void TestCore::refusedTokenBringsTheLoginBack()
