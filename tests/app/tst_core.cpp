@@ -6,6 +6,7 @@
 #include "common/zeltoresources.h"
 #include "hotkeys/hookkeybord.h"
 #include "settings/setting.h"
+#include "upload/uploadmodel.h"
 #include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
 
@@ -392,13 +393,20 @@ void TestCore::uploadDataFiltering()
     sink = &trace;
     QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &message) { *sink << message; });
+    QSignalSpy started(m_core->uploadModel(), &QAbstractItemModel::rowsInserted);
     m_core->uploadData(paths);
     m_core->uploadDataZip(paths);
     qInstallMessageHandler(previous);
 
-    QCOMPARE(openErrorWindows(), 2 * errorWindows);
-    const bool handedOn = !trace.filter(QStringLiteral("the upload dispatcher")).isEmpty();
-    QCOMPARE(handedOn, uploads);
+    // Only the missing files count: a started upload may report its own failure meanwhile.
+    int notFound = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *error = qobject_cast<ErrorWidget *>(widget);
+        notFound += error && error->isVisible() && error->error() == Core::tr("File not found");
+    }
+    QCOMPARE(notFound, 2 * errorWindows);
+    QCOMPARE(started.count(), uploads ? 2 : 0);
+    m_core->cancelUpload();
     if (!uploads && loggedIn)
         QCOMPARE(trace.filter(QStringLiteral("No valid files to upload after filtering")).size(),
                  2);
