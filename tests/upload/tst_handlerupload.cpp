@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <quazip.h>
@@ -77,6 +78,8 @@ private slots:
     void sizeCheck_data();
     void sizeCheck();
 
+    void sharePages_data();
+    void sharePages();
     void singleFile();
     void sevenFiles();
     void sevenFilesZipped();
@@ -266,6 +269,44 @@ void TestHandlerUpload::sizeCheck()
         QSignalSpy complete(m_model, &UploadModel::uploadComplete);
         QVERIFY(complete.wait(20000));
     }
+}
+
+void TestHandlerUpload::sharePages_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("facebook") << int(HandlerUpload::PostFacebook)
+                              << "https://www.facebook.com/sharer/sharer.php"
+                              << "u";
+    QTest::newRow("odnoklassniki")
+        << int(HandlerUpload::PostOdnoklassniki) << "https://connect.ok.ru/dk"
+        << "st._surl";
+    QTest::newRow("vk") << int(HandlerUpload::PostVK) << "https://vk.com/share.php"
+                        << "url";
+    QTest::newRow("twitter") << int(HandlerUpload::PostTwitter)
+                             << "https://twitter.com/intent/tweet"
+                             << "url";
+    QTest::newRow("mail") << int(HandlerUpload::PostMail) << "mailto:"
+                          << "body";
+}
+
+void TestHandlerUpload::sharePages()
+{
+    QFETCH(int, action);
+    QFETCH(QString, prefix);
+    QFETCH(QString, key);
+    // "&", "#", "+" and spaces would cut or change a link put in as it is.
+    const QString link = QStringLiteral("https://127.0.0.1:8443/s/ab12?x=1&y=a+b c#part");
+    const QUrl url = HandlerUpload::socialUrl(HandlerUpload::TypeAfterAction(action), link);
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toString(QUrl::RemoveQuery), prefix);
+    const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    QVERIFY(!items.isEmpty());
+    QCOMPARE(items.last().first, key);
+    QCOMPARE(items.last().second, link);
+    QVERIFY(url.fragment().isEmpty());
+    QVERIFY(HandlerUpload::socialUrl(HandlerUpload::UploadOnly, link).isEmpty());
 }
 
 void TestHandlerUpload::singleFile()
