@@ -15,8 +15,10 @@
 #include "upload/uploadmodel.h"
 #include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
+#include "windows/maintoolwidget.h"
 #include "windows/messagedialog.h"
 #include "windows/proxywidget.h"
+#include "windows/uploadwidget.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -265,6 +267,8 @@ void Core::screen(bool fullscreen, bool quick)
         qCDebug(lcApp) << "per-display selectors" << kNotYet;
         return;
     }
+    mainToolWidget()->hide();
+    mainToolWidget()->move(-1000, -1000);
     SurfaceWidget *surface = surfaceWidget();
     surface->setFullscreen(fullscreen);
     surface->setQuickScreen(quick);
@@ -399,6 +403,8 @@ void Core::screenSaveToClipboard()
 void Core::cancelUpload()
 {
     qCDebug(lcApp) << "void Core::cancelUpload()";
+    if (m_uploadWidget)
+        m_uploadWidget->hide();
     m_exchange->cancelUpload();
 }
 
@@ -566,13 +572,35 @@ void Core::showErrorWidget(const QString &text)
 
 void Core::showUploadPage()
 {
-    if (Setting::instance()->getValue(QStringLiteral("show_upload")).toBool())
-        qCDebug(lcApp) << "the upload window" << kNotYet;
+    if (!Setting::instance()->getValue(QStringLiteral("show_upload")).toBool())
+        return;
+    if (!m_uploadWidget) {
+        m_uploadWidget = new UploadWidget(uploadModel());
+        connect(m_uploadWidget, &UploadWidget::cancelRequested, this, &Core::cancelUpload);
+    }
+    m_uploadWidget->setTrayPos(getTrayPos());
+    m_uploadWidget->show();
 }
 
 void Core::showLastUploadPage()
 {
-    qCDebug(lcApp) << "the upload window" << kNotYet;
+    if (!m_uploadWidget)
+        return;
+    m_uploadWidget->close();
+    m_uploadWidget->deleteLater();
+    m_uploadWidget = nullptr;
+}
+
+UploadWidget *Core::uploadWidget() const
+{
+    return m_uploadWidget.data();
+}
+
+MainToolWidget *Core::mainToolWidget()
+{
+    if (!m_mainToolWidget)
+        m_mainToolWidget = new MainToolWidget(nullptr);
+    return m_mainToolWidget;
 }
 
 void Core::internetNotAvailable(const QString &failedFile)

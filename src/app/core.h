@@ -76,6 +76,8 @@ public:
     NetworkExchange *networkExchange() const { return m_exchange; }
     UploadModel *uploadModel();
     MainToolWidget *mainToolWidget();
+    // The upload pop-up while it exists.
+    UploadWidget *uploadWidget() const;
 
     bool isAuth() const;
     TrayIcon *trayIcon() const { return m_tray; }

@@ -171,6 +171,16 @@ void HandlerUpload::initZeltoUpload()
     m_running.insert(reply);
 }
 
+QString HandlerUpload::replyErrorText(QNetworkReply *reply) const
+{
+    // The service refuses what does not fit the account with 413; say so rather than
+    // naming the transfer error.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 413)
+        return tr("The file is larger than your account allows.");
+    return m_service.errorText ? m_service.errorText(reply->error()) : reply->errorString();
+}
+
 bool HandlerUpload::isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const
 {
     switch (code) {
@@ -200,9 +210,7 @@ void HandlerUpload::initFinished(QNetworkReply *reply)
     const QByteArray body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcUpload) << "init failed" << reply->error() << reply->errorString() << body;
-        const QString text =
-            m_service.errorText ? m_service.errorText(reply->error()) : reply->errorString();
-        fail(text, isNetworkFailure(reply->error(), true));
+        fail(replyErrorText(reply), isNetworkFailure(reply->error(), true));
         return;
     }
     const QJsonObject object = QJsonDocument::fromJson(body).object();
@@ -345,8 +353,7 @@ void HandlerUpload::uploadFinished(QNetworkReply *reply)
             qCDebug(lcUpload) << "error" << reply->error() << reply->errorString()
                               << reply->readAll() << reply->rawHeaderPairs();
             m_failedForNetwork = isNetworkFailure(reply->error(), false);
-            m_errorText =
-                m_service.errorText ? m_service.errorText(reply->error()) : reply->errorString();
+            m_errorText = replyErrorText(reply);
             m_failedFiles << path;
         } else {
             m_progress[reply] = QFileInfo(path).size();

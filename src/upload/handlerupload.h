@@ -107,6 +107,7 @@ private:
     void postNext();
     QNetworkAccessManager *newManager(void (HandlerUpload::*finished)(QNetworkReply *));
     void track(QNetworkReply *reply, const QString &fileName);
+    QString replyErrorText(QNetworkReply *reply) const;
     bool isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const;
     void fail(const QString &text, bool network);
     void finish();

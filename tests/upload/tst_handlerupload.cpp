@@ -469,16 +469,17 @@ void TestHandlerUpload::errors_data()
     QTest::addColumn<QString>("peer");
     QTest::addColumn<bool>("screen");
     QTest::addColumn<bool>("network");
-    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("linkHandedOut");
 
-    // Qt's codes: 1 refused, 204 content access denied (401/403), 299 unknown content (413).
-    QTest::newRow("server down, file") << "down" << false << true << 1 << false;
-    QTest::newRow("server down, capture") << "down" << true << true << 1 << false;
-    QTest::newRow("token refused, file") << "badToken" << false << false << 204 << false;
-    QTest::newRow("token refused, capture") << "badToken" << true << false << 204 << false;
-    QTest::newRow("content too large, file") << "tiny" << false << false << 299 << true;
-    QTest::newRow("content too large, capture") << "tiny" << true << false << 299 << true;
+    // Qt's codes: 1 refused, 204 content access denied (401/403).
+    const QString tooLarge = HandlerUpload::tr("The file is larger than your account allows.");
+    QTest::newRow("server down, file") << "down" << false << true << "error 1" << false;
+    QTest::newRow("server down, capture") << "down" << true << true << "error 1" << false;
+    QTest::newRow("token refused, file") << "badToken" << false << false << "error 204" << false;
+    QTest::newRow("token refused, capture") << "badToken" << true << false << "error 204" << false;
+    QTest::newRow("content too large, file") << "tiny" << false << false << tooLarge << true;
+    QTest::newRow("content too large, capture") << "tiny" << true << false << tooLarge << true;
 }
 
 void TestHandlerUpload::errors()
@@ -486,7 +487,7 @@ void TestHandlerUpload::errors()
     QFETCH(QString, peer);
     QFETCH(bool, screen);
     QFETCH(bool, network);
-    QFETCH(int, code);
+    QFETCH(QString, text);
     QFETCH(bool, linkHandedOut);
 
     if (peer == QLatin1String("down")) {
@@ -513,7 +514,6 @@ void TestHandlerUpload::errors()
         m_exchange->uploadData(path);
     QVERIFY(complete.wait(20000));
 
-    const QString text = QStringLiteral("error %1").arg(code);
     if (screen) {
         // One report, with the file the user can still save.
         QCOMPARE(errors.count() + offline.count(), 0);
