@@ -131,10 +131,13 @@ void HandlerUpload::checkFeaturesError()
     const bool fallback =
         (m_target == TargetDropbox && settingFlag("is_dropbox_error_upload_zelto")) ||
         (m_target == TargetFtp && settingFlag("is_ftp_error_upload_zelto"));
-    if (fallback)
+    if (fallback) {
         initZeltoUpload();
-    else
-        fail(m_errorText, false);
+        return;
+    }
+    // The error has been reported already.
+    m_failed = true;
+    finish();
 }
 
 QNetworkAccessManager *HandlerUpload::newManager(void (HandlerUpload::*finished)(QNetworkReply *))
@@ -336,7 +339,8 @@ void HandlerUpload::track(QNetworkReply *reply, const QString &fileName)
 {
     connect(reply, &QNetworkReply::uploadProgress, this, &HandlerUpload::calcUploadProgress);
     m_running.insert(reply);
-    m_progress.insert(reply, 0);
+    m_slots.insert(reply, m_sent.size());
+    m_sent.append(0);
     m_replyFiles.insert(reply, fileName);
 }
 
@@ -348,7 +352,8 @@ void HandlerUpload::uploadFinished(QNetworkReply *reply)
         reply->manager()->deleteLater();
         if (m_stopped)
             return;
-        const QString path = m_replyFiles.value(reply);
+        const QString path = m_replyFiles.take(reply);
+        const int slot = m_slots.take(reply);
         if (reply->error() != QNetworkReply::NoError) {
             qCDebug(lcUpload) << "error" << reply->error() << reply->errorString()
                               << reply->readAll() << reply->rawHeaderPairs();
@@ -356,7 +361,7 @@ void HandlerUpload::uploadFinished(QNetworkReply *reply)
             m_errorText = replyErrorText(reply);
             m_failedFiles << path;
         } else {
-            m_progress[reply] = QFileInfo(path).size();
+            m_sent[slot] = QFileInfo(path).size();
         }
     }
     if (m_stopped)
@@ -391,10 +396,13 @@ void HandlerUpload::calcUploadProgress(qint64 sent, qint64)
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply || m_stopped)
         return;
+    const auto slot = m_slots.constFind(reply);
+    if (slot == m_slots.constEnd())
+        return;
     if (sent != 0)
-        m_progress[reply] = sent;
+        m_sent[*slot] = qMax(m_sent.at(*slot), sent);
     qint64 done = 0;
-    for (const qint64 bytes : qAsConst(m_progress))
+    for (const qint64 bytes : qAsConst(m_sent))
         done += bytes;
     m_upload = done;
     emit uploadProgress(done, m_total);

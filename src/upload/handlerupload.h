@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 
@@ -134,7 +135,10 @@ private:
     // Written by the packing task, read by the upload window.
     std::atomic<qint64> m_total{0};
     std::atomic<qint64> m_upload{0};
-    QHash<QNetworkReply *, qint64> m_progress;
+    // Bytes sent per content request, in the order they started. Replies are found by their
+    // slot while they run: a finished reply's address may come back for the next one.
+    QVector<qint64> m_sent;
+    QHash<QNetworkReply *, int> m_slots;
     QHash<QNetworkReply *, QString> m_replyFiles;
     QSet<QNetworkReply *> m_running;
     QList<QPointer<QNetworkAccessManager>> m_managers;

@@ -88,9 +88,12 @@ private slots:
     void errors_data();
     void errors();
     void folderWithFailedParts();
+    void destinationWithoutWorker_data();
+    void destinationWithoutWorker();
     void cancelDuringPacking();
     void cancelDuringContentUpload();
     void cancelTwice();
+    void largeFolderSteadyThenCancelled();
 
 private:
     UploadService service(const Peer &peer, const QString &token) const;
@@ -554,6 +557,47 @@ void TestHandlerUpload::folderWithFailedParts()
     QCOMPARE(failedLinks.count(), 0);
 }
 
+void TestHandlerUpload::destinationWithoutWorker_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("sftp");
+    QTest::addColumn<QString>("fallbackSetting");
+    QTest::addColumn<bool>("fallsBack");
+    QTest::newRow("ftp, fallback on") << "ftp" << false << "is_ftp_error_upload_zelto" << true;
+    QTest::newRow("ftp, fallback off") << "ftp" << false << "is_ftp_error_upload_zelto" << false;
+    QTest::newRow("dropbox, fallback on")
+        << "dropbox" << false << "is_dropbox_error_upload_zelto" << true;
+    // SFTP never falls back, whatever the FTP setting says.
+    QTest::newRow("sftp") << "ftp" << true << "is_ftp_error_upload_zelto" << false;
+}
+
+void TestHandlerUpload::destinationWithoutWorker()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, sftp);
+    QFETCH(QString, fallbackSetting);
+    QFETCH(bool, fallsBack);
+    m_settings->setValue(QStringLiteral("type_upload"), type);
+    m_settings->setValue(QStringLiteral("is_sftp"), sftp);
+    m_settings->setValue(fallbackSetting, sftp ? true : fallsBack);
+    const QString path = writeFile(QStringLiteral("elsewhere.txt"), "elsewhere");
+
+    QSignalSpy errors(m_exchange, &NetworkExchange::error);
+    QSignalSpy links(m_exchange, &NetworkExchange::readyLink);
+    QSignalSpy complete(m_model, &UploadModel::uploadComplete);
+    m_exchange->uploadData(path);
+    QVERIFY(complete.wait(20000));
+    // The user hears why, then gets a service link when the setting allows it.
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(links.count(), fallsBack ? 1 : 0);
+    if (fallsBack) {
+        const QJsonArray files =
+            describe(links.first().at(0).toString()).value(QStringLiteral("files")).toArray();
+        QCOMPARE(files.size(), 1);
+    }
+    m_settings->setValue(fallbackSetting, false);
+}
+
 void TestHandlerUpload::cancelDuringPacking()
 {
     const QString path = writeFile(QStringLiteral("pack/large.bin"), noise(48 * 1048576, 3));
@@ -623,6 +667,32 @@ void TestHandlerUpload::cancelTwice()
     QCOMPARE(stoppedOne.count(), 1);
     QCOMPARE(m_model->countItem(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!one && !two, 20000);
+}
+
+void TestHandlerUpload::largeFolderSteadyThenCancelled()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("five hundred"));
+    for (int i = 0; i < 500; ++i)
+        writeFile(QStringLiteral("five hundred/%1.txt").arg(i), noise(2048, quint32(i)));
+    m_exchange->uploadData(folder);
+    QPointer<HandlerUpload> handler = m_exchange->handlers().value(0);
+    QList<qint64> done;
+    connect(handler.data(), &HandlerUpload::uploadProgress, this,
+            [&done](qint64 sent, qint64 total) {
+                QCOMPARE(total, qint64(500 * 2048));
+                done << sent;
+            });
+    QTRY_VERIFY_WITH_TIMEOUT(handler->upload() > 200 * 2048, 30000);
+    QVERIFY(m_maxInFlight <= 1 + HandlerUpload::kParallelPosts);
+    m_exchange->cancelUpload();
+    const int started = m_requests.count(QLatin1Char('s'));
+    QVERIFY(started < 501);
+    QTRY_VERIFY(!handler);
+    QTest::qWait(200);
+    QCOMPARE(m_requests.count(QLatin1Char('s')), started);
+    // Progress only ever grew.
+    QVERIFY(done.size() > 100);
+    QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
 }
 
 QTEST_GUILESS_MAIN(TestHandlerUpload)
