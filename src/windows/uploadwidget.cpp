@@ -127,9 +127,12 @@ void UploadWidget::rebuildProgress()
     m_rebuilding = true;
     const QList<QWidget *> old =
         m_progress->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    // A row's own cancel button may be the one reporting right now: it goes once it returns.
     for (QWidget *widget : old) {
         m_layout->removeWidget(widget);
-        delete widget;
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
     }
     qCDebug(lcUpload) << "delete complete";
 

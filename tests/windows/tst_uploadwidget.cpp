@@ -118,7 +118,8 @@ void TestUploadWidget::rowCancelStopsOnlyItsUpload()
     QSignalSpy firstStopped(first, &HandlerUpload::uploadStoped);
     QSignalSpy secondStopped(second, &HandlerUpload::uploadStoped);
     QSignalSpy allCancelled(m_widget, &UploadWidget::cancelRequested);
-    m_widget->findChild<QPushButton *>(QStringLiteral("cancel1"))->click();
+    QTest::mouseClick(m_widget->findChild<QPushButton *>(QStringLiteral("cancel1")),
+                      Qt::LeftButton);
     QCOMPARE(firstStopped.count(), 0);
     QCOMPARE(secondStopped.count(), 1);
     QCOMPARE(allCancelled.count(), 0);
