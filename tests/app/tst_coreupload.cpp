@@ -9,6 +9,7 @@
 #include "upload/uploadmodel.h"
 #include "windows/errorwidget.h"
 #include "windows/messagedialog.h"
+#include "windows/uploadwidget.h"
 
 #include "serverprocess.h"
 #include "serviceclient.h"
@@ -77,6 +78,7 @@ private slots:
     void captureKeptWhenServiceIsDown();
     void deadLinkIsTakenBack();
     void filesAndZip();
+    void popUpFollowsUploadsAndCancel();
 
 private:
     void pointAt(ServerProcess &server, const QString &token);
@@ -222,6 +224,44 @@ void TestCoreUpload::filesAndZip()
     QCOMPARE(stored.size(), 1);
     QVERIFY(stored.at(0).toObject().value(QStringLiteral("title")).toString().endsWith(".zip"));
     QVERIFY(openWindows<ErrorWidget>().isEmpty());
+}
+
+void TestCoreUpload::popUpFollowsUploadsAndCancel()
+{
+    m_settings->setValue(QStringLiteral("show_upload"), true);
+    const QString linkBefore = m_core->lastLink();
+    const QString large = m_dir.filePath(QStringLiteral("large.bin"));
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray block(1048576, Qt::Uninitialized);
+        QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        for (int i = 0; i < 64; ++i)
+            file.write(block);
+    }
+    // The pop-up shows as soon as the link is known; cancel right then, mid-upload.
+    bool shown = false;
+    int bars = 0;
+    QString handedOut;
+    QMetaObject::Connection cancelOnLink = connect(
+        m_core->networkExchange(), &NetworkExchange::readyLink, this, [&](const QString &link) {
+            shown = m_core->uploadWidget() && m_core->uploadWidget()->isVisible();
+            bars = shown ? m_core->uploadWidget()->bars().size() : 0;
+            handedOut = m_core->lastLink();
+            QCOMPARE(handedOut, link);
+            m_core->cancelUpload();
+        });
+    m_core->uploadData({large});
+    QTRY_VERIFY(!handedOut.isEmpty());
+    disconnect(cancelOnLink);
+    QVERIFY(shown);
+    QCOMPARE(bars, 1);
+
+    // Cancelling takes the pop-up away and gives back the link from before.
+    QCOMPARE(m_core->uploadModel()->countItem(), 0);
+    QTRY_VERIFY(!m_core->uploadWidget());
+    QCOMPARE(m_core->lastLink(), linkBefore);
+    m_settings->setValue(QStringLiteral("show_upload"), false);
 }
 
 QTEST_MAIN(TestCoreUpload)
