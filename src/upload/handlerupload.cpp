@@ -158,6 +158,8 @@ void HandlerUpload::initZeltoUpload()
     request.setRawHeader("Content-Type", "application/json");
     if (m_service.stampRequest)
         m_service.stampRequest(request);
+    if (m_stopped)
+        return;
 
     m_folder = m_files.size() > 1 && !m_zipData;
     QJsonObject members;
@@ -170,8 +172,12 @@ void HandlerUpload::initZeltoUpload()
     const QByteArray body =
         members.isEmpty() ? QByteArray() : QJsonDocument(members).toJson(QJsonDocument::Compact);
 
-    QNetworkReply *reply = newManager(&HandlerUpload::initFinished)->post(request, body);
-    m_running.insert(reply);
+    QNetworkAccessManager *manager = newManager(&HandlerUpload::initFinished);
+    if (m_stopped) {
+        manager->deleteLater();
+        return;
+    }
+    m_running.insert(manager->post(request, body));
 }
 
 QString HandlerUpload::replyErrorText(QNetworkReply *reply) const
@@ -283,6 +289,7 @@ void HandlerUpload::sendFile()
     m_total = total;
     m_upload = 0;
     m_fileCount = m_files.size();
+    qCDebug(lcUpload) << "sending" << m_fileCount << "files," << total << "bytes";
     emit uploadProgress(0, total);
 
     if (!m_folder) {
@@ -299,23 +306,24 @@ void HandlerUpload::sendFile()
                  QString::fromLatin1(QUrl::toPercentEncoding(m_itemId)) +
                  QStringLiteral("?fields=id"));
         QNetworkRequest request(url);
-        if (m_service.stampRequest)
-            m_service.stampRequest(request);
         request.setRawHeader("Content-Disposition", contentDisposition(QFileInfo(path).fileName()));
-        QNetworkReply *reply = newManager(&HandlerUpload::uploadFinished)->put(request, file);
-        file->setParent(reply);
-        track(reply, path);
+        if (QNetworkAccessManager *manager = prepare(request, file)) {
+            QNetworkReply *reply = manager->put(request, file);
+            file->setParent(reply);
+            track(reply, path);
+        }
         return;
     }
-    while (m_running.size() < kParallelPosts && !m_files.isEmpty())
+    while (m_running.size() + m_starting < kParallelPosts && !m_files.isEmpty())
         postNext();
-    if (m_running.isEmpty())
+    if (m_running.isEmpty() && m_starting == 0)
         uploadFinished(nullptr);
 }
 
 void HandlerUpload::postNext()
 {
     const QString path = m_files.takeFirst();
+    qCDebug(lcUpload) << "post" << path << m_files.size() << "left";
     auto *file = new QFile(path);
     if (!file->open(QIODevice::ReadOnly)) {
         qCDebug(lcUpload) << "cannot read" << path << file->errorString();
@@ -326,13 +334,29 @@ void HandlerUpload::postNext()
     QUrl url(m_service.uploadUrl() + QStringLiteral("?fields=id&parent=") +
              QString::fromLatin1(QUrl::toPercentEncoding(m_itemId)));
     QNetworkRequest request(url);
-    if (m_service.stampRequest)
-        m_service.stampRequest(request);
     request.setRawHeader("Content-Disposition", contentDisposition(QFileInfo(path).fileName()));
     request.setRawHeader("Content-Type", "application/octet-stream");
-    QNetworkReply *reply = newManager(&HandlerUpload::uploadFinished)->post(request, file);
-    file->setParent(reply);
-    track(reply, path);
+    if (QNetworkAccessManager *manager = prepare(request, file)) {
+        QNetworkReply *reply = manager->post(request, file);
+        file->setParent(reply);
+        track(reply, path);
+    }
+}
+
+QNetworkAccessManager *HandlerUpload::prepare(QNetworkRequest &request, QFile *file)
+{
+    // Stamping the request and building its manager read settings, which may wait in a nested
+    // event loop: other replies can finish meanwhile, and must not take this request for done.
+    ++m_starting;
+    if (m_service.stampRequest)
+        m_service.stampRequest(request);
+    QNetworkAccessManager *manager = newManager(&HandlerUpload::uploadFinished);
+    --m_starting;
+    if (!m_stopped)
+        return manager;
+    manager->deleteLater();
+    delete file;
+    return nullptr;
 }
 
 void HandlerUpload::track(QNetworkReply *reply, const QString &fileName)
@@ -366,9 +390,9 @@ void HandlerUpload::uploadFinished(QNetworkReply *reply)
     }
     if (m_stopped)
         return;
-    while (m_running.size() < kParallelPosts && !m_files.isEmpty())
+    while (m_running.size() + m_starting < kParallelPosts && !m_files.isEmpty())
         postNext();
-    if (!m_running.isEmpty())
+    if (!m_running.isEmpty() || m_starting > 0)
         return;
 
     if (!m_failedFiles.isEmpty()) {

@@ -13,7 +13,9 @@
 
 #include <atomic>
 
+class QFile;
 class QNetworkAccessManager;
+class QNetworkRequest;
 class QNetworkReply;
 
 // One upload order: expands it into the files to send and runs the service upload (an init
@@ -106,6 +108,8 @@ private:
     void scanDir(const QString &folder);
     void startPacking();
     void postNext();
+    // Stamps the request and makes its manager; nullptr (and `file` deleted) after a stop.
+    QNetworkAccessManager *prepare(QNetworkRequest &request, QFile *file);
     QNetworkAccessManager *newManager(void (HandlerUpload::*finished)(QNetworkReply *));
     void track(QNetworkReply *reply, const QString &fileName);
     QString replyErrorText(QNetworkReply *reply) const;
@@ -124,6 +128,8 @@ private:
     // Several files without zip: a folder item filled by POSTs.
     bool m_folder = false;
     int m_fileCount = 0;
+    // Content requests being prepared (see prepare()).
+    int m_starting = 0;
     bool m_workerRunning = false;
     QStringList m_orderedFiles;
     QStringList m_files;

@@ -83,6 +83,7 @@ private slots:
     void singleFile();
     void sevenFiles();
     void sevenFilesZipped();
+    void managersThatWaitInAnEventLoop();
     void screenshotDescriptionWithQuote();
     void shortLink();
     void errors_data();
@@ -113,6 +114,8 @@ private:
     QString m_requests;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
+    // Makes each new manager wait in a nested event loop, as a settings read may.
+    bool m_nestedWait = false;
 };
 
 UploadService TestHandlerUpload::service(const Peer &peer, const QString &token) const
@@ -132,6 +135,11 @@ UploadService TestHandlerUpload::service(const Peer &peer, const QString &token)
     };
     auto *self = const_cast<TestHandlerUpload *>(this);
     service.createManager = [self](QObject *parent) {
+        if (self->m_nestedWait) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         auto *manager = new QNetworkAccessManager(parent);
         // Each manager carries exactly one request, sent right after it is made.
         self->m_requests += QLatin1Char('s');
@@ -180,6 +188,7 @@ void TestHandlerUpload::init()
     m_requests.clear();
     m_inFlight = 0;
     m_maxInFlight = 0;
+    m_nestedWait = false;
     m_settings->setValue(QStringLiteral("shortLink"), false);
     m_settings->setValue(QStringLiteral("type_upload"), QStringLiteral("zelto"));
     m_settings->setValue(QStringLiteral("max_post_size"), 0);
@@ -429,6 +438,25 @@ void TestHandlerUpload::sevenFilesZipped()
     QVERIFY(sawPercent);
     QCOMPARE(progress.last().at(0).toLongLong(), qint64(zipBytes.size()));
     QCOMPARE(progress.last().at(1).toLongLong(), qint64(zipBytes.size()));
+}
+
+void TestHandlerUpload::managersThatWaitInAnEventLoop()
+{
+    // Replies finish while the next request is being prepared: none may be taken for the last.
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << writeFile(QStringLiteral("nested/%1.txt").arg(i), QByteArray(64, char('a' + i)));
+    m_nestedWait = true;
+    QSignalSpy links(m_exchange, &NetworkExchange::readyLink);
+    QSignalSpy complete(m_model, &UploadModel::uploadComplete);
+    m_exchange->uploadData(paths);
+    QVERIFY(complete.wait(30000));
+    m_nestedWait = false;
+    QCOMPARE(m_inFlight, 0);
+    QVERIFY(m_maxInFlight <= HandlerUpload::kParallelPosts);
+    QCOMPARE(
+        describe(links.first().at(0).toString()).value(QStringLiteral("files")).toArray().size(),
+        12);
 }
 
 void TestHandlerUpload::screenshotDescriptionWithQuote()
