@@ -91,7 +91,6 @@ HandlerUpload *NetworkExchange::start(const QStringList &paths,
     if (type == HandlerUpload::UploadScreen)
         handler->setDescription(description);
     handler->setZipData(zip);
-    handler->uploadData(paths, action, type);
 
     connect(handler, &HandlerUpload::startUpload, this, &NetworkExchange::startUpload);
     connect(handler, &HandlerUpload::readyLink, this, &NetworkExchange::readyLink);
@@ -106,6 +105,9 @@ HandlerUpload *NetworkExchange::start(const QStringList &paths,
     connect(handler, &HandlerUpload::uploadComplete, this, &NetworkExchange::removeUpload);
     connect(handler, &HandlerUpload::uploadStoped, this, &NetworkExchange::removeStopped);
     m_handlers.append(handler);
+    // Connected first: preparing the request may wait in a nested event loop, where the
+    // user can already cancel.
+    handler->uploadData(paths, action, type);
     return handler;
 }
 
