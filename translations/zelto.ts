@@ -754,4 +754,56 @@ The damaged file is kept as %1</source>
         <translation>Подложка</translation>
     </message>
 </context>
+<context>
+    <name>HandlerUpload</name>
+    <message>
+        <source>There are no files to upload.</source>
+        <translation>Нет файлов для загрузки.</translation>
+    </message>
+    <message>
+        <source>Uploading to %1 is not available in this version of Zelto.</source>
+        <translation>Загрузка в %1 недоступна в этой версии Zelto.</translation>
+    </message>
+    <message>
+        <source>The answer of the service could not be read.</source>
+        <translation>Не удалось прочитать ответ сервиса.</translation>
+    </message>
+    <message>
+        <source>The files could not be packed into an archive: %1</source>
+        <translation>Не удалось упаковать файлы в архив: %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>Не удалось прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Неизвестная ошибка</translation>
+    </message>
+    <message>
+        <source>No file was uploaded (%1): %2</source>
+        <translation>Ни один файл не загружен (%1): %2</translation>
+    </message>
+    <message>
+        <source>These files were not uploaded: %1</source>
+        <translation>Эти файлы не загружены: %1</translation>
+    </message>
+    <message>
+        <source>The file is larger than your account allows.</source>
+        <translation>Файл больше, чем позволяет ваш аккаунт.</translation>
+    </message>
+</context>
+<context>
+    <name>Core</name>
+    <message>
+        <source>Internet is not available</source>
+        <translation>Интернет недоступен</translation>
+    </message>
+    <message>
+        <source>The capture was not uploaded: %1
+Save file to disk ?</source>
+        <translation>Снимок не загружен: %1
+Сохранить файл на диск ?</translation>
+    </message>
+</context>
 </TS>

@@ -754,4 +754,56 @@ The damaged file is kept as %1</translation>
         <translation>Substrate</translation>
     </message>
 </context>
+<context>
+    <name>HandlerUpload</name>
+    <message>
+        <source>There are no files to upload.</source>
+        <translation>There are no files to upload.</translation>
+    </message>
+    <message>
+        <source>Uploading to %1 is not available in this version of Zelto.</source>
+        <translation>Uploading to %1 is not available in this version of Zelto.</translation>
+    </message>
+    <message>
+        <source>The answer of the service could not be read.</source>
+        <translation>The answer of the service could not be read.</translation>
+    </message>
+    <message>
+        <source>The files could not be packed into an archive: %1</source>
+        <translation>The files could not be packed into an archive: %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>%1 could not be read: %2</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>No file was uploaded (%1): %2</source>
+        <translation>No file was uploaded (%1): %2</translation>
+    </message>
+    <message>
+        <source>These files were not uploaded: %1</source>
+        <translation>These files were not uploaded: %1</translation>
+    </message>
+    <message>
+        <source>The file is larger than your account allows.</source>
+        <translation>The file is larger than your account allows.</translation>
+    </message>
+</context>
+<context>
+    <name>Core</name>
+    <message>
+        <source>Internet is not available</source>
+        <translation>Internet is not available</translation>
+    </message>
+    <message>
+        <source>The capture was not uploaded: %1
+Save file to disk ?</source>
+        <translation>The capture was not uploaded: %1
+Save file to disk ?</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,7 @@
 #include "app/core.h"
 
+#include "account/networkaccessmanager.h"
+#include "account/networkerrortext.h"
 #include "app/screenshotfilter.h"
 #include "app/trayicon.h"
 #include "capture/surfacewidget.h"
@@ -10,10 +12,14 @@
 #include "editor/colorpalette.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
+#include "upload/networkexchange.h"
+#include "upload/uploadmodel.h"
 #include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
+#include "windows/maintoolwidget.h"
 #include "windows/messagedialog.h"
 #include "windows/proxywidget.h"
+#include "windows/uploadwidget.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -31,6 +37,7 @@
 #include <QMessageBox>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
@@ -88,6 +95,8 @@ Core::Core()
                 dialog->information(title, text);
                 OnDemandWindow<MessageDialog>::showTransient(dialog);
             });
+
+    createUploads();
 
     HookKeybord *hotkeys = HookKeybord::instance();
     connect(hotkeys, &HookKeybord::hotkeyActivated, this, &Core::hotkeyActivated);
@@ -151,6 +160,74 @@ void Core::followSetting(const QString &name)
         AnalyticsEvent::setCollector(settings->getValue(QStringLiteral("analytics_url")).toString(),
                                      settings->getValue(QStringLiteral("analytics_tid")).toString(),
                                      Setting::getUserId());
+}
+
+void Core::createUploads()
+{
+    UploadService service;
+    service.initUrl = [this] { return m_endpoints.serverInit(); };
+    service.uploadUrl = [this] { return m_endpoints.serverUploadUrl(); };
+    service.stampRequest = [](QNetworkRequest &request) {
+        NetworkAccessManager::getAuthRequest(request);
+    };
+    service.createManager = [](QObject *parent) { return new NetworkAccessManager(parent); };
+    service.errorText = [](QNetworkReply::NetworkError code) { return networkErrorText(code); };
+    m_exchange = new NetworkExchange(uploadModel(), service, this);
+
+    connect(m_exchange, &NetworkExchange::startUpload, this, &Core::showUploadPage);
+    connect(m_exchange, &NetworkExchange::readyLink, this, &Core::showUploadPage);
+    connect(m_exchange, &NetworkExchange::readyLink, this, &Core::uploadLinkReady);
+    connect(m_exchange, &NetworkExchange::readyLinkAfterUpload, this, &Core::setLastLink);
+    connect(m_exchange, &NetworkExchange::error, this, &Core::showErrorWidget);
+    // The user's own files stay where they are: there is nothing to save.
+    connect(m_exchange, &NetworkExchange::internetNotAvailable, this,
+            [this] { showErrorWidget(tr("Internet is not available")); });
+    connect(m_exchange, &NetworkExchange::sizeLimitExceeded, this, [](const QString &text) {
+        OnDemandWindow<ErrorWidget>::showTransient(new ErrorWidget(text, true, nullptr));
+    });
+    connect(m_exchange, &NetworkExchange::captureNotUploaded, this, &Core::captureNotUploaded);
+    // An uploaded capture is safe on the service; what stays in the folder was never sent.
+    connect(m_exchange, &NetworkExchange::captureUploaded, this,
+            [](const QString &path) { QFile::remove(path); });
+    connect(m_exchange, &NetworkExchange::linkFailed, this, &Core::uploadLinkFailed);
+}
+
+UploadModel *Core::uploadModel()
+{
+    if (!m_uploadModel) {
+        m_uploadModel = new UploadModel(this);
+        connect(m_uploadModel, &UploadModel::uploadComplete, this, &Core::showLastUploadPage);
+    }
+    return m_uploadModel;
+}
+
+void Core::uploadLinkReady(const QString &link)
+{
+    m_linkBefore.insert(link, m_lastLink);
+    setLastLink(link);
+}
+
+void Core::uploadLinkFailed(const QString &link)
+{
+    m_failedLinks.insert(link);
+    const QString before = m_linkBefore.take(link);
+    // The link before may have failed in the meantime as well.
+    if (m_lastLink == link)
+        setLastLink(m_failedLinks.contains(before) ? QString() : before);
+}
+
+void Core::captureNotUploaded(const QString &path, const QString &reason)
+{
+    if (reason.isEmpty()) {
+        internetNotAvailable(path);
+        return;
+    }
+    m_failedFile = path;
+    auto *dialog = new MessageDialog(nullptr);
+    connect(dialog, &MessageDialog::result, this, &Core::internetNotAvailableResult);
+    dialog->questions(tr("Warning"),
+                      tr("The capture was not uploaded: %1\nSave file to disk ?").arg(reason));
+    OnDemandWindow<MessageDialog>::showTransient(dialog);
 }
 
 void Core::hotkeyActivated(HookKeybord::HookType type)
@@ -224,6 +301,8 @@ void Core::screen(bool fullscreen, bool quick)
         qCDebug(lcApp) << "per-display selectors" << kNotYet;
         return;
     }
+    mainToolWidget()->hide();
+    mainToolWidget()->move(-1000, -1000);
     SurfaceWidget *surface = surfaceWidget();
     surface->setFullscreen(fullscreen);
     surface->setQuickScreen(quick);
@@ -296,8 +375,14 @@ void Core::screenUpload(int type, bool quick, const QPixmap &pxm)
     const QString fileName = m_exporter.writeTemporaryCapture(image);
     m_voiceCaptureFile = fileName;
     m_captureTitle = captureTitle();
+    if (fileName.isEmpty()) {
+        // Nothing to upload, but the capture is still in memory: let the user keep it.
+        qCWarning(lcApp) << "the capture could not be written to" << appTmpPath;
+        screenSaveToDisk(image);
+        return;
+    }
 
-    qCDebug(lcApp) << "the upload dispatcher" << kNotYet << "- capture kept in" << fileName;
+    m_exchange->uploadScreen(fileName, m_captureTitle, HandlerUpload::TypeAfterAction(type));
     m_lastCaptureFile = fileName;
     emit deletedSurfaceScreen();
 }
@@ -353,8 +438,10 @@ void Core::screenSaveToClipboard()
 
 void Core::cancelUpload()
 {
-    qCDebug(lcApp) << "void Core::cancelUpload()"
-                   << "- the upload dispatcher" << kNotYet;
+    qCDebug(lcApp) << "void Core::cancelUpload()";
+    if (m_uploadWidget)
+        m_uploadWidget->hide();
+    m_exchange->cancelUpload();
 }
 
 void Core::deleteSurfaceScreen()
@@ -409,7 +496,11 @@ void Core::uploadFiles(const QStringList &files, bool zip)
                                         QStringLiteral("No valid files to upload after filtering");
         return;
     }
-    qCDebug(lcApp).noquote() << prefix + QStringLiteral("the upload dispatcher") << kNotYet << kept;
+    uploadModel();
+    if (zip)
+        m_exchange->uploadDataZip(kept);
+    else
+        m_exchange->uploadData(kept);
 }
 
 void Core::openAudioImage(const QString &path)
@@ -529,13 +620,35 @@ void Core::showErrorWidget(const QString &text)
 
 void Core::showUploadPage()
 {
-    if (Setting::instance()->getValue(QStringLiteral("show_upload")).toBool())
-        qCDebug(lcApp) << "the upload window" << kNotYet;
+    if (!Setting::instance()->getValue(QStringLiteral("show_upload")).toBool())
+        return;
+    if (!m_uploadWidget) {
+        m_uploadWidget = new UploadWidget(uploadModel());
+        connect(m_uploadWidget, &UploadWidget::cancelRequested, this, &Core::cancelUpload);
+    }
+    m_uploadWidget->setTrayPos(getTrayPos());
+    m_uploadWidget->show();
 }
 
 void Core::showLastUploadPage()
 {
-    qCDebug(lcApp) << "the upload window" << kNotYet;
+    if (!m_uploadWidget)
+        return;
+    m_uploadWidget->close();
+    m_uploadWidget->deleteLater();
+    m_uploadWidget = nullptr;
+}
+
+UploadWidget *Core::uploadWidget() const
+{
+    return m_uploadWidget.data();
+}
+
+MainToolWidget *Core::mainToolWidget()
+{
+    if (!m_mainToolWidget)
+        m_mainToolWidget = new MainToolWidget(nullptr);
+    return m_mainToolWidget;
 }
 
 void Core::internetNotAvailable(const QString &failedFile)
@@ -755,10 +868,16 @@ void Core::runningAgain()
 
 void Core::clearTempPath()
 {
+    // Uploaded captures are removed as soon as the service has them, so a capture still here
+    // never reached it: it stays until the user has it back.
+    static const QRegularExpression capture(QStringLiteral("^\\d+\\.(png|jpg)$"));
     for (const QString &folder : {appTmpPath, appAudioPath}) {
         const QDir dir(folder);
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (folder == appTmpPath && capture.match(name).hasMatch())
+                continue;
             QFile::remove(dir.filePath(name));
+        }
     }
 }
 

@@ -7,11 +7,14 @@
 #include "common/filechooser.h"
 #include "hotkeys/hookkeybord.h"
 #include "statistics/analyticsevent.h"
+#include "upload/handlerupload.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -21,6 +24,10 @@
 #include <memory>
 
 class AutorizationWidget;
+class MainToolWidget;
+class NetworkExchange;
+class UploadModel;
+class UploadWidget;
 class ProxyWidget;
 class SurfaceWidget;
 class QClipboard;
@@ -65,6 +72,12 @@ public:
     // Points every service address at one self-hosted server ("-server URL").
     void setServerUrl(const QUrl &url);
     Autorization *account() const { return m_account; }
+    // The upload dispatcher and the model of its running uploads.
+    NetworkExchange *networkExchange() const { return m_exchange; }
+    UploadModel *uploadModel();
+    MainToolWidget *mainToolWidget();
+    // The upload pop-up while it exists.
+    UploadWidget *uploadWidget() const;
 
     bool isAuth() const;
     TrayIcon *trayIcon() const { return m_tray; }
@@ -167,11 +180,15 @@ private slots:
     void prepareSurface();
     void hotkeyActivated(HookKeybord::HookType type);
     void followSetting(const QString &name);
+    void uploadLinkReady(const QString &link);
+    void uploadLinkFailed(const QString &link);
+    void captureNotUploaded(const QString &path, const QString &reason);
 
 private:
     Core();
 
     void uploadFiles(const QStringList &files, bool zip);
+    void createUploads();
     SurfaceWidget *createSurface(int grab);
     QPixmap renderSelection();
     void clearTempPath();
@@ -188,6 +205,13 @@ private:
     QString m_voiceCaptureFile;
     QString m_failedFile;
     TrayIcon *m_tray = nullptr;
+    UploadModel *m_uploadModel = nullptr;
+    NetworkExchange *m_exchange = nullptr;
+    QPointer<UploadWidget> m_uploadWidget;
+    MainToolWidget *m_mainToolWidget = nullptr;
+    // The last link before each link handed out, put back when that upload fails.
+    QHash<QString, QString> m_linkBefore;
+    QSet<QString> m_failedLinks;
     OnDemandWindow<ProxyWidget> m_proxyWidget;
     OnDemandWindow<AutorizationWidget> m_autorizationWidget;
     QPointer<SurfaceWidget> m_surface;

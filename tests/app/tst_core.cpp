@@ -6,6 +6,7 @@
 #include "common/zeltoresources.h"
 #include "hotkeys/hookkeybord.h"
 #include "settings/setting.h"
+#include "upload/uploadmodel.h"
 #include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
 
@@ -399,20 +400,25 @@ void TestCore::uploadDataFiltering()
     sink = &trace;
     QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &message) { *sink << message; });
+    QSignalSpy started(m_core->uploadModel(), &QAbstractItemModel::rowsInserted);
     m_core->uploadData(paths);
     m_core->uploadDataZip(paths);
     qInstallMessageHandler(previous);
 
-    QCOMPARE(openErrorWindows(), 2 * errorWindows);
-    // Each window names the file it could not find.
+    // Only the missing files count: a started upload may report its own failure meanwhile.
+    // Each such window names the file it could not find.
+    int notFound = 0;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *error = qobject_cast<ErrorWidget *>(widget); error && error->isVisible()) {
-            const QString named = error->error().section(QLatin1Char('\n'), -1);
-            QVERIFY2(paths.contains(named), qPrintable(error->error()));
-        }
+        auto *error = qobject_cast<ErrorWidget *>(widget);
+        if (!error || !error->isVisible() || !error->error().startsWith(Core::tr("File not found")))
+            continue;
+        ++notFound;
+        const QString named = error->error().section(QLatin1Char('\n'), -1);
+        QVERIFY2(paths.contains(named), qPrintable(error->error()));
     }
-    const bool handedOn = !trace.filter(QStringLiteral("the upload dispatcher")).isEmpty();
-    QCOMPARE(handedOn, uploads);
+    QCOMPARE(notFound, 2 * errorWindows);
+    QCOMPARE(started.count(), uploads ? 2 : 0);
+    m_core->cancelUpload();
     if (!uploads && loggedIn)
         QCOMPARE(trace.filter(QStringLiteral("No valid files to upload after filtering")).size(),
                  2);

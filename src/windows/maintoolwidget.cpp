@@ -1,0 +1,6 @@
+#include "windows/maintoolwidget.h"
+
+MainToolWidget::MainToolWidget(QWidget *parent) : BasicWindow(parent)
+{
+    setupUi();
+}
