@@ -4,6 +4,8 @@
 // milliseconds. Otherwise it replaces itself with the program (same process id). Everything
 // that needs an answer on the terminal (-help, -beta, -server checks, no display) is left to
 // the program, so there is one place that decides it.
+#include "handoverencoder.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -58,46 +60,17 @@ std::string socketPath()
     return temp + "/ZeltoApp-" + std::to_string(getuid());
 }
 
-void appendJsonString(std::string &out, const std::string &text)
-{
-    out += '"';
-    for (const unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += char(c);
-        }
-    }
-    out += '"';
-}
-
-// The message HandOverMessage reads: {"folder": ..., "arguments": [...]}.
 std::string handOverMessage(int argc, char *argv[])
 {
-    std::string folder;
     std::vector<char> buffer(PATH_MAX);
     while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
+        if (errno != ERANGE) {
+            buffer.assign(1, '\0');
             break;
+        }
         buffer.resize(buffer.size() * 2);
     }
-    folder = buffer.data();
-
-    std::string message = "{\"folder\":";
-    appendJsonString(message, folder);
-    message += ",\"arguments\":[";
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            message += ',';
-        appendJsonString(message, argv[i]);
-    }
-    message += "]}";
-    return message;
+    return encodeHandOver(buffer.data(), std::vector<std::string>(argv + 1, argv + argc));
 }
 
 bool writeAll(int fd, const std::string &data)
