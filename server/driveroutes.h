@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "publiclinks.h"
 #include "servicecontext.h"
 
@@ -21,7 +21,7 @@ class DriveRoutes
 {
 public:
     explicit DriveRoutes(ServiceContext &context);
-    void install(httplib::Server &server);
+    void install(HttpRouter &router);
 
     static constexpr qint64 initLimit = 64 * 1024;
     static constexpr int maxDescriptionLength = 4096;
@@ -30,12 +30,11 @@ public:
     static QJsonObject selectFields(const QJsonObject &all, const std::string &fields);
 
 private:
-    void about(const httplib::Request &request, httplib::Response &response);
-    void init(const httplib::Request &request, httplib::Response &response,
-              const httplib::ContentReader &reader);
-    void describe(const httplib::Request &request, httplib::Response &response);
-    void receive(const httplib::Request &request, httplib::Response &response,
-                 const httplib::ContentReader &reader, const QString &itemId, bool single);
+    void about(const HttpRequest &request, HttpResponse &response);
+    void init(const HttpRequest &request, HttpResponse &response, const ContentReader &reader);
+    void describe(const HttpRequest &request, HttpResponse &response);
+    void receive(const HttpRequest &request, HttpResponse &response, const ContentReader &reader,
+                 const QString &itemId, bool single);
 
     ServiceContext &m_context;
     PublicLinks m_links;

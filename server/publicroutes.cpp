@@ -12,7 +12,7 @@
 #include <QLocale>
 
 namespace {
-QString match(const httplib::Request &request, int index)
+QString match(const HttpRequest &request, int index)
 {
     return QString::fromStdString(request.matches[index].str());
 }
@@ -33,25 +33,23 @@ PublicRoutes::PublicRoutes(ServiceContext &context) : m_context(context), m_link
 {
 }
 
-void PublicRoutes::install(httplib::Server &server)
+void PublicRoutes::install(HttpRouter &router)
 {
-    server.Get("/s/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+    router.get("/s/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
         page(request, response);
     });
-    server.Get("/d/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+    router.get("/d/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
         direct(request, response);
     });
-    server.Get("/d/([^/]+)/([^/]+)",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   folderFile(request, response);
-               });
-    server.Get("/login/([^/]+)/([^/]+)/([^/]+)",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   history(request, response);
-               });
+    router.get("/d/([^/]+)/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+        folderFile(request, response);
+    });
+    router.get(
+        "/login/([^/]+)/([^/]+)/([^/]+)",
+        [this](const HttpRequest &request, HttpResponse &response) { history(request, response); });
 }
 
-void PublicRoutes::replyNotFound(httplib::Response &response)
+void PublicRoutes::replyNotFound(HttpResponse &response)
 {
     HtmlPage page(QStringLiteral("Not found"));
     page.addHeading(QStringLiteral("Not found"));
@@ -60,7 +58,7 @@ void PublicRoutes::replyNotFound(httplib::Response &response)
     HttpReply::html(response, 404, page);
 }
 
-void PublicRoutes::replyFolder(httplib::Response &response, const UploadItem &item)
+void PublicRoutes::replyFolder(HttpResponse &response, const UploadItem &item)
 {
     const QList<UploadedFile> files = m_context.uploads.files(item.id);
     HtmlPage page(QStringLiteral("Zelto upload"));
@@ -76,7 +74,7 @@ void PublicRoutes::replyFolder(httplib::Response &response, const UploadItem &it
     HttpReply::html(response, 200, page);
 }
 
-void PublicRoutes::page(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::page(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<UploadItem> item = m_context.uploads.item(match(request, 1));
     if (!item)
@@ -101,7 +99,7 @@ void PublicRoutes::page(const httplib::Request &request, httplib::Response &resp
     HttpReply::html(response, 200, page);
 }
 
-void PublicRoutes::direct(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::direct(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<UploadItem> item = m_context.uploads.item(match(request, 1));
     if (!item)
@@ -114,7 +112,7 @@ void PublicRoutes::direct(const httplib::Request &request, httplib::Response &re
         replyNotFound(response);
 }
 
-void PublicRoutes::folderFile(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::folderFile(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<UploadedFile> file =
         m_context.uploads.file(match(request, 1), match(request, 2));
@@ -122,7 +120,7 @@ void PublicRoutes::folderFile(const httplib::Request &request, httplib::Response
         replyNotFound(response);
 }
 
-void PublicRoutes::history(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::history(const HttpRequest &request, HttpResponse &response)
 {
     const QString token = match(request, 1);
     const bool linkValid = HistoryLink::isValid(token, match(request, 2), match(request, 3),

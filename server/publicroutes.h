@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "publiclinks.h"
 #include "servicecontext.h"
 
@@ -15,16 +15,16 @@ class PublicRoutes
 {
 public:
     explicit PublicRoutes(ServiceContext &context);
-    void install(httplib::Server &server);
+    void install(HttpRouter &router);
 
 private:
-    void page(const httplib::Request &request, httplib::Response &response);
-    void direct(const httplib::Request &request, httplib::Response &response);
-    void folderFile(const httplib::Request &request, httplib::Response &response);
-    void history(const httplib::Request &request, httplib::Response &response);
+    void page(const HttpRequest &request, HttpResponse &response);
+    void direct(const HttpRequest &request, HttpResponse &response);
+    void folderFile(const HttpRequest &request, HttpResponse &response);
+    void history(const HttpRequest &request, HttpResponse &response);
 
-    void replyFolder(httplib::Response &response, const UploadItem &item);
-    void replyNotFound(httplib::Response &response);
+    void replyFolder(HttpResponse &response, const UploadItem &item);
+    void replyNotFound(HttpResponse &response);
 
     ServiceContext &m_context;
     PublicLinks m_links;
