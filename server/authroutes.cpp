@@ -4,6 +4,7 @@
 #include "accountstore.h"
 #include "formreader.h"
 #include "httpreply.h"
+#include "loginguard.h"
 #include "loopbacktarget.h"
 
 #include <QJsonObject>
@@ -31,6 +32,12 @@ bool sameText(const QString &a, const QString &b)
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
     return x.size() == y.size() && CRYPTO_memcmp(x.constData(), y.constData(), x.size()) == 0;
+}
+
+void replyThrottled(HttpResponse &response, int retryAfter)
+{
+    response.setHeader("Retry-After", std::to_string(std::max(1, retryAfter)));
+    HttpReply::error(response, 429, "too_many_requests");
 }
 
 QString param(const HttpRequest &request, const char *name)
@@ -128,6 +135,20 @@ void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &respons
     if (!AccountStore::isValidEmail(email) || password.isEmpty() ||
         password.size() > maxPasswordBytes) {
         HttpReply::error(response, 400, "invalid_request");
+        return;
+    }
+
+    // Every attempt is counted before any hashing, so a flood costs the server nothing.
+    int retryAfter = 0;
+    if (!m_context.logins.admit(QString::fromStdString(request.remoteAddress), email,
+                                &retryAfter)) {
+        AccessLog::event(QStringLiteral("password login throttled"));
+        replyThrottled(response, retryAfter);
+        return;
+    }
+    const auto pass = m_context.logins.hashing().enter();
+    if (!*pass) {
+        replyThrottled(response, 1);
         return;
     }
 

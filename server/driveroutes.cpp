@@ -36,6 +36,9 @@ void DriveRoutes::install(HttpRouter &router)
     router.post("/drive/v1/files",
                 [this](const HttpRequest &request, HttpResponse &response,
                        const ContentReader &reader) { init(request, response, reader); });
+    router.post("/drive/v1/history_code",
+                [this](const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader) { historyCode(request, response, reader); });
     router.get("/drive/v1/files/([^/]+)",
                [this](const HttpRequest &request, HttpResponse &response) {
                    describe(request, response);
@@ -249,4 +252,23 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
                           {QStringLiteral("fileSize"), text(size)},
                           {QStringLiteral("downloadUrl"), m_links.file(item->id, fileId)}};
     HttpReply::json(response, 200, selectFields(all, request.param("fields")));
+}
+
+void DriveRoutes::historyCode(const HttpRequest &request, HttpResponse &response,
+                              const ContentReader &reader)
+{
+    BodyReader(request, response, reader, m_context.serverLimit).discard();
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        BearerAuth::reject(response);
+        return;
+    }
+    const QString code = m_context.accounts.issueHistoryCode(account->id);
+    if (code.isEmpty()) {
+        HttpReply::error(response, 500, "server_error");
+        return;
+    }
+    HttpReply::json(response, 200,
+                    QJsonObject{{QStringLiteral("code"), code},
+                                {QStringLiteral("expires_in"), AccountStore::historyCodeSeconds}});
 }

@@ -16,6 +16,8 @@ struct UploadItem;
 //   GET  /drive/v1/files/<id>                    the item (its selfLink)
 //   PUT  /upload/drive/v1/files/<id>?fields=id   the content of a single-file item
 //   POST /upload/drive/v1/files?fields=id&parent=<id>   one file of a folder item
+//   POST /drive/v1/history_code                  a one-time code for the web history:
+//                                                {"code":"<hex>","expires_in":60}
 // "fields" picks the members of a reply, as the client asks for them.
 class DriveRoutes
 {
@@ -33,6 +35,8 @@ private:
     void about(const HttpRequest &request, HttpResponse &response);
     void init(const HttpRequest &request, HttpResponse &response, const ContentReader &reader);
     void describe(const HttpRequest &request, HttpResponse &response);
+    void historyCode(const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader);
     void receive(const HttpRequest &request, HttpResponse &response, const ContentReader &reader,
                  const QString &itemId, bool single);
 

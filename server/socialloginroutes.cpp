@@ -5,6 +5,7 @@
 #include "bodyreader.h"
 #include "htmlpage.h"
 #include "httpreply.h"
+#include "loginguard.h"
 #include "loopbacktarget.h"
 
 #include <QUrlQuery>
@@ -101,6 +102,17 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
         return;
     }
     const QString email = field("email").trimmed();
+    int retryAfter = 0;
+    const bool admitted =
+        m_context.logins.admit(QString::fromStdString(request.remoteAddress), email, &retryAfter);
+    const auto pass = admitted ? m_context.logins.hashing().enter() : nullptr;
+    if (!pass || !*pass) {
+        AccessLog::event(QStringLiteral("social sign-in throttled"));
+        response.setHeader("Retry-After", std::to_string(std::max(1, retryAfter)));
+        replyForm(response, 429, network, continueUri, state, email,
+                  QStringLiteral("Too many sign-in attempts. Wait a minute and try again."));
+        return;
+    }
     const std::optional<Account> account =
         m_context.accounts.verify(email, field("password").toUtf8());
     if (!account) {
