@@ -1,0 +1,246 @@
+// What one client may hold of a real zelto-server: slow and idle connections, header floods,
+// connection caps and login rates, tried with real sockets on loopback.
+
+#include "serverprocess.h"
+#include "serviceclient.h"
+
+#include <QJsonObject>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+// Connections from many addresses: 127.0.1.x is loopback too, and the per-address cap
+// counts them apart, as it would count many real clients.
+QHostAddress sourceAddress(int index)
+{
+    return QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + index / 10));
+}
+
+std::unique_ptr<QTcpSocket> connectPlain(const ServerProcess &server, const QHostAddress &from)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(from);
+    socket->connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    return socket;
+}
+
+std::unique_ptr<QSslSocket> connectTls(const ServerProcess &server, const ServiceClient &client,
+                                       const QHostAddress &from)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setSslConfiguration(client.sslConfiguration());
+    socket->bind(from);
+    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(server.port()));
+    return socket;
+}
+
+template <typename Sockets> int connectedCount(const Sockets &sockets)
+{
+    int count = 0;
+    for (const auto &socket : sockets)
+        count += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class TestServerLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slowAndIdleConnectionsDoNotStallRequests();
+    void idleKeptAliveConnectionIsClosed();
+    void headerFloodIsRefused();
+    void tooManyHeaderLines();
+    void connectionsPerAddressAreCapped();
+    void loginsAreRateLimited();
+};
+
+void TestServerLimits::slowAndIdleConnectionsDoNotStallRequests()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+
+    // 100 connections that never begin TLS, 100 that send a request head one line a second.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    std::vector<std::unique_ptr<QSslSocket>> slow;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(connectPlain(server, sourceAddress(i)));
+        slow.push_back(connectTls(server, client, sourceAddress(100 + i)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(idle), 100, 10000);
+    int encrypted = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (encrypted = int(std::count_if(slow.begin(), slow.end(),
+                                       [](const auto &s) { return s->isEncrypted(); }))) == 100,
+        20000);
+    for (auto &socket : slow)
+        socket->write("GET /ping?q=slow HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QTest::qWait(1000);
+    for (auto &socket : slow)
+        socket->write("X-Slow: 1\r\n");
+
+    // A normal request is answered while all of them hold their connections.
+    const ServiceClient::Reply ping = client.get(client.request(QStringLiteral("/ping?q=fast")));
+    QCOMPARE(ping.status, 200);
+    QCOMPARE(ping.body, QByteArray("fast"));
+    QCOMPARE(connectedCount(idle), 100);
+    QCOMPARE(connectedCount(slow), 100);
+
+    // However slowly its lines come, a head that is not complete within its deadline ends
+    // its connection; so does a connection that never says anything.
+    int line = 2;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (auto &socket : slow) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(QByteArray("X-Slow: ") + QByteArray::number(line) + "\r\n");
+            }
+            ++line;
+            return connectedCount(slow) == 0 && connectedCount(idle) == 0;
+        }(),
+        30000);
+    for (auto &socket : slow)
+        QVERIFY(!socket->readAll().contains("200 OK"));
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::idleKeptAliveConnectionIsClosed()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    auto socket = connectTls(server, client, QHostAddress::LocalHost);
+    QVERIFY(socket->waitForEncrypted(10000));
+    socket->write("GET /ping?q=one HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket->readAll()).endsWith("one"), 10000);
+    QVERIFY(answer.startsWith("HTTP/1.1 200"));
+    // Kept alive, then dropped once it has stayed quiet past the keep-alive limit.
+    QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 15000);
+}
+
+void TestServerLimits::headerFloodIsRefused()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const qint64 before = server.residentBytes();
+    QVERIFY(before > 0);
+
+    // 20 connections, each sending header lines without end (up to 8 MiB each).
+    std::vector<std::unique_ptr<QSslSocket>> flooders;
+    std::vector<QByteArray> answers(20);
+    std::vector<qint64> sent(20, 0);
+    for (int i = 0; i < 20; ++i)
+        flooders.push_back(connectTls(server, client, sourceAddress(i * 10)));
+    for (auto &socket : flooders)
+        QVERIFY(socket->waitForEncrypted(10000));
+    const QByteArray block = [] {
+        QByteArray lines;
+        for (int i = 0; i < 1000; ++i)
+            lines += "X-Flood-" + QByteArray::number(i) + ": " + QByteArray(50, 'f') + "\r\n";
+        return lines;
+    }();
+    for (auto &socket : flooders)
+        socket->write("GET /ping?q=flood HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (size_t i = 0; i < flooders.size(); ++i) {
+                QSslSocket &socket = *flooders[i];
+                answers[i] += socket.readAll();
+                if (socket.state() == QAbstractSocket::ConnectedState && sent[i] < 8 << 20 &&
+                    socket.bytesToWrite() < 256 * 1024) {
+                    socket.write(block);
+                    sent[i] += block.size();
+                }
+            }
+            return connectedCount(flooders) == 0;
+        }(),
+        60000);
+    for (size_t i = 0; i < flooders.size(); ++i) {
+        answers[i] += flooders[i]->readAll();
+        // Refused with 431, or simply cut off; never answered.
+        QVERIFY2(answers[i].isEmpty() || answers[i].startsWith("HTTP/1.1 431"),
+                 answers[i].left(100).constData());
+        QVERIFY(sent[i] < 8 << 20);
+    }
+    const qint64 after = server.residentBytes();
+    QVERIFY2(after < 100 * 1024 * 1024, qPrintable(QString::number(after)));
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::tooManyHeaderLines()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const auto head = [](int lines) {
+        QByteArray request = "GET /ping?q=lines HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (int i = 1; i < lines; ++i)
+            request += "X-Line-" + QByteArray::number(i) + ": x\r\n";
+        return request + "\r\n";
+    };
+    QVERIFY(client.raw(head(100)).startsWith("HTTP/1.1 200"));
+    QVERIFY(client.raw(head(101)).startsWith("HTTP/1.1 431"));
+}
+
+void TestServerLimits::connectionsPerAddressAreCapped()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("5")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(connectPlain(server, sourceAddress(0)));
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(held), 5, 10000);
+    QTest::qWait(200);
+    // The sixth from that address is closed at once; other addresses are not affected.
+    auto extra = connectPlain(server, sourceAddress(0));
+    QTRY_COMPARE_WITH_TIMEOUT(extra->state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(connectedCount(held), 5);
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=other"))).status, 200);
+}
+
+void TestServerLimits::loginsAreRateLimited()
+{
+    ServerProcess server;
+    // Four attempts at once from one address, two for one account.
+    QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("4")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "right").status, 200);
+    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
+    // The account's budget is spent: even the right password waits now.
+    const ServiceClient::Reply account =
+        client.passwordGrant(QStringLiteral("rate@example.org"), "right");
+    QCOMPARE(account.status, 429);
+    QCOMPARE(account.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("too_many_requests"));
+    QVERIFY(account.header("Retry-After").toInt() >= 1);
+    QVERIFY(!account.json().contains(QStringLiteral("access_token")));
+
+    // The address has one attempt left, for any account; then it waits too.
+    QCOMPARE(client.passwordGrant(QStringLiteral("other@example.org"), "pw").status, 200);
+    const ServiceClient::Reply address =
+        client.passwordGrant(QStringLiteral("third@example.org"), "pw");
+    QCOMPARE(address.status, 429);
+    QVERIFY(address.header("Retry-After").toInt() >= 1);
+    // Nothing was registered by the refused attempt.
+    QCOMPARE(
+        client.get(client.request(QStringLiteral("/join/email/check.xml?email=third@example.org")))
+            .body.contains("unknown"),
+        true);
+    // The rest of the service goes on.
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=still"))).status, 200);
+}
+
+QTEST_GUILESS_MAIN(TestServerLimits)
+#include "tst_serverlimits.moc"
