@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Holds N connections to a TLS server open the way slow clients do: half send nothing after
-the handshake, half send a request head one line every few seconds. Source addresses are
-spread over 127.0.1.x (ten connections each), so a per-address cap applies to them as it
-would to many real clients. Runs until killed; prints how many connections got through
-their TLS handshake within 10 s."""
+the handshake, half send a request head one line every few seconds; a connection the server
+drops is opened again at once. Source addresses are spread over 127.0.1.x (ten connections
+each), so a per-address cap applies to them as it would to many real clients. Runs until
+killed; prints how many connections got through their TLS handshake within 10 s."""
 import socket, ssl, sys, threading, time
 
 host, port, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -15,21 +15,32 @@ attached = threading.Semaphore(0)
 
 
 def hold(i):
-    try:
-        raw = socket.create_connection((host, port), timeout=60,
-                                       source_address=("127.0.1.%d" % (1 + i // 10), 0))
-        tls = context.wrap_socket(raw, server_hostname=host)
-        attached.release()
-        if i % 2:
-            tls.sendall(b"GET /ping?q=slow HTTP/1.1\r\nHost: x\r\n")
-        line = 0
-        while True:
-            time.sleep(interval)
-            line += 1
+    first = True
+    while True:
+        try:
+            raw = socket.create_connection((host, port), timeout=60,
+                                           source_address=("127.0.1.%d" % (1 + i // 10), 0))
+            tls = context.wrap_socket(raw, server_hostname=host)
+            if first:
+                attached.release()
+                first = False
             if i % 2:
-                tls.sendall(b"X-Slow-%d: %d\r\n" % (line, line))
-    except OSError:
-        pass
+                tls.sendall(b"GET /ping?q=slow HTTP/1.1\r\nHost: x\r\n")
+            line = 0
+            while True:
+                if i % 2:
+                    time.sleep(interval)
+                    line += 1
+                    tls.sendall(b"X-Slow-%d: %d\r\n" % (line, line))
+                    continue
+                tls.settimeout(interval)
+                try:
+                    if tls.recv(1) == b"":
+                        break
+                except socket.timeout:
+                    pass
+        except OSError:
+            time.sleep(0.1)
 
 
 for i in range(count):
