@@ -82,7 +82,9 @@ BodyReader::Result BodyReader::readInto(QIODevice *device, qint64 limit, qint64 
 
 void BodyReader::discard()
 {
-    run(0, [](const char *, size_t) { return true; });
+    // The connection drops the body as it arrives and sends the reply after it, so a client
+    // that sends a refused body slowly holds no worker meanwhile.
+    m_reader.skip();
 }
 
 void BodyReader::closeConnection(HttpResponse &response)

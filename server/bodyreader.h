@@ -21,7 +21,7 @@ public:
 
     Result readAll(qint64 limit, QByteArray *body);
     Result readInto(QIODevice *device, qint64 limit, qint64 *size);
-    // Reads and drops the body of a request that is refused before its body matters.
+    // Drops the body of a request that is refused before its body matters.
     void discard();
 
     // The declared Content-Length, or -1 when the body is chunked.

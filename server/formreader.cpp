@@ -13,6 +13,9 @@ BodyReader::Result FormReader::read(qint64 limit)
     const std::string boundary = MultipartParser::boundaryOf(m_request.header("Content-Type"));
     if (!m_request.isMultipartFormData() || boundary.empty()) {
         BodyReader(m_request, m_response, m_reader, m_serverLimit).discard();
+        // A client that sends a form it cannot frame is not trusted with the connection.
+        if (m_request.isMultipartFormData())
+            BodyReader::closeConnection(m_response);
         return BodyReader::Result::Malformed;
     }
     if (m_request.contentLength() > m_serverLimit) {

@@ -78,3 +78,15 @@ bool RequestBody::read(const Sink &sink) const
         }
     }
 }
+
+void RequestBody::skip() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_consumed = true;
+        m_blocks.clear();
+        m_buffered = 0;
+    }
+    if (m_onDrained)
+        m_onDrained();
+}

@@ -29,6 +29,7 @@ public:
     void setOnDrained(std::function<void()> onDrained) { m_onDrained = std::move(onDrained); }
 
     bool read(const Sink &sink) const override;
+    void skip() const override;
 
 private:
     mutable std::mutex m_mutex;

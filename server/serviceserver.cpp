@@ -16,6 +16,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -74,11 +75,12 @@ struct Exchange
     MHD_Connection *connection = nullptr;
     std::mutex mutex;
     bool dispatched = false;
-    bool done = false;      // the route has finished: `response` is ready
-    bool suspended = false; // the event loop stopped serving the connection for now
-    bool answered = false;  // the reply is queued
-    bool closed = false;    // the connection is gone
-    qint64 dropped = 0;     // body bytes that arrived after the route was done
+    bool done = false;       // the route has finished: `response` is ready
+    bool suspended = false;  // the event loop stopped serving the connection for now
+    bool answered = false;   // the reply is queued
+    bool closed = false;     // the connection is gone
+    qint64 dropped = 0;      // body bytes that arrived after the route was done
+    bool replyFirst = false; // suspended in the first call until the reply is ready
 };
 
 // What the event loop knows of one connection between requests.
@@ -147,6 +149,7 @@ private:
     std::thread m_sweeper;
     std::condition_variable m_sweeperWake;
     std::atomic<int> m_suspended{0};
+    std::atomic<bool> m_sweeping{false};
 };
 
 bool ServiceServer::Engine::start(const QString &address, int port, const QString &certificate,
@@ -200,6 +203,7 @@ bool ServiceServer::Engine::start(const QString &address, int port, const QStrin
     }
     const MHD_DaemonInfo *info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
     m_port = info ? info->port : port;
+    m_sweeping = true;
     m_sweeper = std::thread([this] { sweep(); });
     return true;
 }
@@ -239,11 +243,12 @@ void ServiceServer::Engine::shutdown()
     for (int i = 0; i < 200 && m_suspended > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_sweeping = false;
     m_sweeperWake.notify_all();
-    MHD_stop_daemon(m_daemon);
-    m_daemon = nullptr;
     if (m_sweeper.joinable())
         m_sweeper.join();
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
 }
 
 void ServiceServer::Engine::sweep()
@@ -251,7 +256,7 @@ void ServiceServer::Engine::sweep()
     std::unique_lock<std::mutex> lock(m_connectionsMutex);
     for (;;) {
         m_sweeperWake.wait_for(lock, std::chrono::milliseconds(250));
-        if (!m_daemon)
+        if (!m_sweeping)
             return;
         const Clock::time_point deadline =
             Clock::now() - std::chrono::seconds(m_limits.headSeconds);
@@ -383,6 +388,7 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     } else if (request.contentLength() > m_bodyLimit) {
         // The reply can only go out before the body while the library is still in this
         // first call: wait here (suspended) for the route, then answer and close.
+        exchange->replyFirst = true;
         dispatch(exchange);
         suspend(*exchange);
     }
@@ -464,7 +470,7 @@ void ServiceServer::Engine::dispatch(const std::shared_ptr<Exchange> &exchange)
     exchange->body.setOnDrained([this, weak] {
         if (const auto ex = weak.lock()) {
             std::lock_guard<std::mutex> lock(ex->mutex);
-            if (!ex->done)
+            if (!ex->done && !ex->replyFirst)
                 resume(*ex);
         }
     });

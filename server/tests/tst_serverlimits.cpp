@@ -54,6 +54,7 @@ class TestServerLimits : public QObject
 private slots:
     void slowAndIdleConnectionsDoNotStallRequests();
     void idleKeptAliveConnectionIsClosed();
+    void slowRefusedBodiesHoldNoWorker();
     void headerFloodIsRefused();
     void tooManyHeaderLines();
     void connectionsPerAddressAreCapped();
@@ -124,6 +125,34 @@ void TestServerLimits::idleKeptAliveConnectionIsClosed()
     // Kept alive, then dropped once it has stayed quiet past the keep-alive limit.
     QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
     QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 15000);
+}
+
+void TestServerLimits::slowRefusedBodiesHoldNoWorker()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // More uploads without a token than the server has workers, each sending its first
+    // 100 KiB at once and then a byte now and then.
+    std::vector<std::unique_ptr<QSslSocket>> uploads;
+    for (int i = 0; i < 40; ++i)
+        uploads.push_back(connectTls(server, client, sourceAddress(i)));
+    for (auto &socket : uploads) {
+        QVERIFY(socket->waitForEncrypted(10000));
+        socket->write("PUT /upload/drive/v1/files/x HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      "Content-Length: 1000000\r\n\r\n" +
+                      QByteArray(100 * 1024, 'b'));
+    }
+    QTest::qWait(1000);
+    for (auto &socket : uploads)
+        socket->write("b");
+
+    const ServiceClient::Reply ping = client.get(client.request(QStringLiteral("/ping?q=fast")));
+    QCOMPARE(ping.status, 200);
+    // They are all still sending, and none has had its answer yet.
+    QCOMPARE(connectedCount(uploads), 40);
+    for (auto &socket : uploads)
+        QVERIFY(socket->readAll().isEmpty());
 }
 
 void TestServerLimits::headerFloodIsRefused()
