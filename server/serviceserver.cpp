@@ -630,9 +630,9 @@ bool ServiceServer::serve(ServiceContext &context)
 
 void ServiceServer::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
-        m_stopRequested = true;
-    }
+    // Notified under the lock: serve() may return and the server be destroyed as soon as
+    // the waiter wakes, which it cannot do before this thread lets go of the mutex.
+    std::lock_guard<std::mutex> lock(m_stopMutex);
+    m_stopRequested = true;
     m_stopChanged.notify_all();
 }
