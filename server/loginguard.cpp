@@ -6,17 +6,17 @@
 #include <thread>
 
 namespace {
-int hashingThreads()
+int threadsFor(int given)
 {
     // Leave at least one core for everything else.
-    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    return given > 0 ? given : std::max(1, int(std::thread::hardware_concurrency()) - 1);
 }
 } // namespace
 
-LoginGuard::LoginGuard(int perMinute)
+LoginGuard::LoginGuard(int perMinute, int hashingThreads)
     : m_byAddress(perMinute, 60.0 / std::max(1, perMinute)),
       m_byAccount(std::max(1, perMinute / 2), 120.0 / std::max(1, perMinute)),
-      m_hashing(hashingThreads(), 4 * hashingThreads())
+      m_hashing(threadsFor(hashingThreads), 4 * threadsFor(hashingThreads))
 {
 }
 

@@ -11,8 +11,9 @@ class LoginGuard
 {
 public:
     // `perMinute` attempts a minute from one address, half that for one account, each with
-    // that many at once.
-    explicit LoginGuard(int perMinute);
+    // that many at once; `hashingThreads` hashes at once (0: one less than the cores), and
+    // four times as many waiting.
+    LoginGuard(int perMinute, int hashingThreads);
 
     // False when the address or the account is over its rate; `retryAfter` then says when
     // to try again, in seconds.

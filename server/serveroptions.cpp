@@ -69,6 +69,10 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
           "Password logins and registrations a minute from one address; half that per account "
           "(default 20).",
           "count");
+    value("hashing-threads",
+          "Password hashes computed at once (default: one less than the cores); four times as "
+          "many logins may wait, more are refused.",
+          "count");
     value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
     value("client-id", "OAuth client id of the desktop program.", "id", clientId);
     value("client-secret", "OAuth client secret of the desktop program.", "secret", clientSecret);
@@ -122,7 +126,8 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
         !readCount(parser, QStringLiteral("max-connections"), &maxConnections, error) ||
         !readCount(parser, QStringLiteral("max-connections-per-address"), &maxConnectionsPerAddress,
                    error) ||
-        !readCount(parser, QStringLiteral("login-rate"), &loginRate, error))
+        !readCount(parser, QStringLiteral("login-rate"), &loginRate, error) ||
+        !readCount(parser, QStringLiteral("hashing-threads"), &hashingThreads, error))
         return false;
     if (maxBody < maxUpload) {
         *error = QStringLiteral("--max-body must be at least --max-upload, or the largest "

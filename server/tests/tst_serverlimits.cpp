@@ -59,6 +59,7 @@ private slots:
     void tooManyHeaderLines();
     void connectionsPerAddressAreCapped();
     void loginsAreRateLimited();
+    void hashingQueueIsBounded();
 };
 
 void TestServerLimits::slowAndIdleConnectionsDoNotStallRequests()
@@ -269,6 +270,62 @@ void TestServerLimits::loginsAreRateLimited()
         true);
     // The rest of the service goes on.
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=still"))).status, 200);
+}
+
+void TestServerLimits::hashingQueueIsBounded()
+{
+    ServerProcess server;
+    // One hash at a time, four waiting; no rate limit in the way.
+    QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("1000"),
+                           QStringLiteral("--hashing-threads"), QStringLiteral("1")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    std::vector<std::unique_ptr<QSslSocket>> logins;
+    for (int i = 0; i < 20; ++i)
+        logins.push_back(connectTls(server, client, sourceAddress(i * 10)));
+    for (auto &socket : logins)
+        QVERIFY(socket->waitForEncrypted(10000));
+    for (int i = 0; i < 20; ++i) {
+        QByteArray body;
+        const QList<QPair<QByteArray, QByteArray>> fields = {
+            {"grant_type", "password"},
+            {"username", "queue" + QByteArray::number(i) + "@example.org"},
+            {"password", "pw"}};
+        for (const auto &field : fields)
+            body += "--b\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n" +
+                    field.second + "\r\n";
+        body += "--b--\r\n";
+        logins[size_t(i)]->write("POST /oauth2/token HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 "Authorization: " +
+                                 ServiceClient::basicAuthorization() +
+                                 "\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                                 "Content-Length: " +
+                                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    std::vector<QByteArray> answers(20);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            int complete = 0;
+            for (size_t i = 0; i < logins.size(); ++i) {
+                answers[i] += logins[i]->readAll();
+                complete += answers[i].contains("}") ? 1 : 0;
+            }
+            return complete == 20;
+        }(),
+        60000);
+    int accepted = 0;
+    int refused = 0;
+    for (const QByteArray &answer : answers) {
+        if (answer.startsWith("HTTP/1.1 200"))
+            ++accepted;
+        else if (answer.startsWith("HTTP/1.1 429") && answer.contains("too_many_requests"))
+            ++refused;
+        else
+            QFAIL(answer.left(200).constData());
+    }
+    // Those that found the queue full were told so at once instead of piling up.
+    QVERIFY2(accepted >= 1 && accepted <= 5, qPrintable(QString::number(accepted)));
+    QCOMPARE(refused, 20 - accepted);
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
