@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FormReader form(request, response, body, 64 * 1024);
     const BodyReader::Result result = form.read(4096);
     // A form that reads as complete has its parts within the limit.
-    if (result == BodyReader::Result::Complete && form.value(QStringLiteral("password")).size() > 4096)
+    if (result == BodyReader::Result::Complete &&
+        form.value(QStringLiteral("password")).size() > 4096)
         __builtin_trap();
     return 0;
 }
