@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -347,15 +348,20 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
                               unsigned(m_limits.idleSeconds));
 
-    int lines = 0;
+    struct HeadSize
+    {
+        HttpRequest *request;
+        int lines;
+        size_t bytes;
+    } head{&request, 0, strlen(url)};
     const auto collectHeader = [](void *cls, MHD_ValueKind, const char *key, const char *value) {
-        auto *target = static_cast<std::pair<HttpRequest *, int *> *>(cls);
-        target->first->headers.emplace(key, value ? value : "");
-        ++*target->second;
+        auto *target = static_cast<HeadSize *>(cls);
+        target->request->headers.emplace(key, value ? value : "");
+        ++target->lines;
+        target->bytes += strlen(key) + (value ? strlen(value) : 0) + 4;
         return MHD_YES;
     };
-    std::pair<HttpRequest *, int *> headerTarget(&request, &lines);
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &headerTarget);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &head);
     const auto collectParam = [](void *cls, MHD_ValueKind, const char *key, const char *value) {
         static_cast<HttpRequest *>(cls)->params.emplace(key, value ? value : "");
         return MHD_YES;
@@ -374,7 +380,8 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         request.remoteAddress = text;
     }
 
-    if (lines > m_limits.maxHeadLines)
+    // The library's memory per connection bounds the head roughly; these are the exact caps.
+    if (head.lines > m_limits.maxHeadLines || head.bytes > size_t(m_limits.maxHeadBytes))
         return answerNow(connection, *exchange, 431, statusLine(431) + "\n");
     const bool hasBody = request.isChunked() || request.contentLength() > 0;
     if (isBodyless(request.method) && hasBody)

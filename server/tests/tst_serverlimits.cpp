@@ -56,7 +56,8 @@ private slots:
     void idleKeptAliveConnectionIsClosed();
     void slowRefusedBodiesHoldNoWorker();
     void headerFloodIsRefused();
-    void tooManyHeaderLines();
+    void headLimits_data();
+    void headLimits();
     void connectionsPerAddressAreCapped();
     void loginsAreRateLimited();
     void hashingQueueIsBounded();
@@ -206,19 +207,37 @@ void TestServerLimits::headerFloodIsRefused()
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
 }
 
-void TestServerLimits::tooManyHeaderLines()
+void TestServerLimits::headLimits_data()
 {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("lineBytes");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("100 lines") << 100 << 20 << 200;
+    QTest::newRow("101 lines") << 101 << 20 << 431;
+    QTest::newRow("59 KiB in 11 lines") << 11 << 6000 << 200;
+    QTest::newRow("75 KiB in 12 lines") << 12 << 7000 << 431;
+    QTest::newRow("70 KiB in one line") << 2 << 70000 << 431;
+}
+
+void TestServerLimits::headLimits()
+{
+    QFETCH(int, lines);
+    QFETCH(int, lineBytes);
+    QFETCH(int, status);
+
     ServerProcess server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
-    const auto head = [](int lines) {
-        QByteArray request = "GET /ping?q=lines HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        for (int i = 1; i < lines; ++i)
-            request += "X-Line-" + QByteArray::number(i) + ": x\r\n";
-        return request + "\r\n";
-    };
-    QVERIFY(client.raw(head(100)).startsWith("HTTP/1.1 200"));
-    QVERIFY(client.raw(head(101)).startsWith("HTTP/1.1 431"));
+    // The Host line counts as one.
+    QByteArray request = "GET /ping?q=head HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 1; i < lines; ++i)
+        request += "X-Line-" + QByteArray::number(i) + ": " + QByteArray(lineBytes, 'x') + "\r\n";
+    const QByteArray answer = client.raw(request + "\r\n");
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+             answer.left(100).constData());
+    // A refused head ends its connection; the server goes on.
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
 }
 
 void TestServerLimits::connectionsPerAddressAreCapped()
