@@ -99,7 +99,8 @@ class ServiceServer::Engine
 public:
     Engine(const ServerLimits &limits, qint64 bodyLimit)
         : m_limits(limits), m_bodyLimit(bodyLimit),
-          m_pool(size_t(std::max(1, limits.workers)), maxQueuedRequests)
+          m_pool(size_t(std::max(1, limits.workers)), maxQueuedRequests),
+          m_streamPool(size_t(std::max(1, limits.workers)), maxQueuedRequests)
     {
     }
     ~Engine() { shutdown(); }
@@ -134,7 +135,11 @@ private:
 
     ServerLimits m_limits;
     qint64 m_bodyLimit;
+    // Requests whose whole body (if any) has arrived, and those that stream a larger body
+    // as it comes: however slowly uploads trickle in, they cannot take the workers that
+    // answer everything else.
     WorkerPool m_pool;
+    WorkerPool m_streamPool;
     MHD_Daemon *m_daemon = nullptr;
     int m_port = 0;
     QByteArray m_certificate;
@@ -241,6 +246,7 @@ void ServiceServer::Engine::shutdown()
         }
     }
     m_pool.stop();
+    m_streamPool.stop();
     for (int i = 0; i < 200 && m_suspended > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -481,7 +487,8 @@ void ServiceServer::Engine::dispatch(const std::shared_ptr<Exchange> &exchange)
                 resume(*ex);
         }
     });
-    const bool posted = m_pool.post([this, exchange] {
+    WorkerPool &pool = exchange->body.isEnded() ? m_pool : m_streamPool;
+    const bool posted = pool.post([this, exchange] {
         run(*exchange);
         std::lock_guard<std::mutex> lock(exchange->mutex);
         exchange->done = true;

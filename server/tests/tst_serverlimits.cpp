@@ -55,6 +55,7 @@ private slots:
     void slowAndIdleConnectionsDoNotStallRequests();
     void idleKeptAliveConnectionIsClosed();
     void slowRefusedBodiesHoldNoWorker();
+    void slowUploadsDoNotStallRequests();
     void headerFloodIsRefused();
     void headLimits_data();
     void headLimits();
@@ -152,6 +153,42 @@ void TestServerLimits::slowRefusedBodiesHoldNoWorker()
     const ServiceClient::Reply ping = client.get(client.request(QStringLiteral("/ping?q=fast")));
     QCOMPARE(ping.status, 200);
     // They are all still sending, and none has had its answer yet.
+    QCOMPARE(connectedCount(uploads), 40);
+    for (auto &socket : uploads)
+        QVERIFY(socket->readAll().isEmpty());
+}
+
+void TestServerLimits::slowUploadsDoNotStallRequests()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("slow@example.org"), "slow password");
+    const QString folder =
+        client.initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    QVERIFY(!folder.isEmpty());
+    // Accepted uploads, more than there are workers, each sending 100 KiB and then a byte now
+    // and then.
+    std::vector<std::unique_ptr<QSslSocket>> uploads;
+    for (int i = 0; i < 40; ++i)
+        uploads.push_back(connectTls(server, client, sourceAddress(i)));
+    for (auto &socket : uploads) {
+        QVERIFY(socket->waitForEncrypted(10000));
+        socket->write("POST /upload/drive/v1/files?fields=id&parent=" + folder.toLatin1() +
+                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toLatin1() +
+                      "\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=slow.bin\r\n"
+                      "Content-Length: 1000000\r\n\r\n" +
+                      QByteArray(100 * 1024, 's'));
+    }
+    QTest::qWait(1000);
+    for (auto &socket : uploads)
+        socket->write("s");
+
+    // The account, a new login and the probe are all answered meanwhile.
+    QCOMPARE(client.get(client.request(QStringLiteral("/drive/v1/about"), token)).status, 200);
+    QCOMPARE(client.passwordGrant(QStringLiteral("slow@example.org"), "slow password").status, 200);
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=fast"))).status, 200);
     QCOMPARE(connectedCount(uploads), 40);
     for (auto &socket : uploads)
         QVERIFY(socket->readAll().isEmpty());
