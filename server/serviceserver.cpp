@@ -403,7 +403,14 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         // first call: wait here (suspended) for the route, then answer and close.
         exchange->replyFirst = true;
         dispatch(exchange);
-        suspend(*exchange);
+        std::unique_lock<std::mutex> lock(exchange->mutex);
+        if (exchange->done) {
+            lock.unlock();
+            return queue(*exchange);
+        }
+        exchange->suspended = true;
+        ++m_suspended;
+        MHD_suspend_connection(connection);
     }
     return MHD_YES;
 }
