@@ -62,6 +62,13 @@ std::string statusLine(int status)
     return std::to_string(status) + (found == texts.end() ? "" : std::string(" ") + found->second);
 }
 
+// One event loop per core: TLS handshakes are work too, and a wave of them on one loop
+// would hold up every other connection's replies.
+unsigned int eventThreads()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool isBodyless(const std::string &method)
 {
     return method == "GET" || method == "HEAD" || method == "OPTIONS";
@@ -198,7 +205,8 @@ bool ServiceServer::Engine::start(const QString &address, int port, const QStrin
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_limits.headSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(m_limits.maxHeadBytes) + connectionOverhead,
         MHD_OPTION_NOTIFY_COMPLETED, &Engine::onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
-        &Engine::onConnection, this, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_END);
+        &Engine::onConnection, this, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
+        MHD_OPTION_THREAD_POOL_SIZE, eventThreads(), MHD_OPTION_END);
     if (!m_daemon) {
         *error = QStringLiteral("cannot listen on %1 port %2, or the certificate %3 or its key %4 "
                                 "cannot be used")
