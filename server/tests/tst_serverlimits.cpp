@@ -5,6 +5,7 @@
 #include "serviceclient.h"
 
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
@@ -56,6 +57,7 @@ private slots:
     void idleKeptAliveConnectionIsClosed();
     void slowRefusedBodiesHoldNoWorker();
     void slowUploadsDoNotStallRequests();
+    void largeUploadsArriveIntact();
     void headerFloodIsRefused();
     void headLimits_data();
     void headLimits();
@@ -192,6 +194,38 @@ void TestServerLimits::slowUploadsDoNotStallRequests()
     QCOMPARE(connectedCount(uploads), 40);
     for (auto &socket : uploads)
         QVERIFY(socket->readAll().isEmpty());
+}
+
+void TestServerLimits::largeUploadsArriveIntact()
+{
+    // Bodies far larger than what the server buffers per request, several at once: the
+    // connection is paused and resumed many times while each streams to its file.
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("large@example.org"), "large password");
+    QList<QByteArray> contents;
+    QList<QString> items;
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < 3; ++i) {
+        QByteArray content(24 * 1024 * 1024 + i * 4099, Qt::Uninitialized);
+        for (int j = 0; j < content.size(); ++j)
+            content[j] = char((j * 7 + i * 13 + j / 4096) & 0xff);
+        contents.append(content);
+        items.append(client.initUpload(token));
+        QVERIFY(!items.last().isEmpty());
+        replies.append(
+            client.startPutFile(token, items.last(), QStringLiteral("large.bin"), content));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const ServiceClient::Reply reply = client.wait(replies.at(i));
+        QCOMPARE(reply.status, 200);
+        const ServiceClient::Reply file =
+            client.get(client.request(QStringLiteral("/d/") + items.at(i)));
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.body.size(), contents.at(i).size());
+        QVERIFY(file.body == contents.at(i));
+    }
 }
 
 void TestServerLimits::headerFloodIsRefused()
