@@ -33,12 +33,15 @@ void AccessLog::write(const QString &line)
     std::fflush(stderr);
 }
 
-void AccessLog::request(const httplib::Request &request, const httplib::Response &response)
+void AccessLog::request(const HttpRequest &request, const HttpResponse &response)
 {
     write(QStringLiteral("%1 %2 %3 %4 %5")
-              .arg(QString::fromStdString(request.remote_addr),
+              .arg(QString::fromStdString(request.remoteAddress),
                    QString::fromStdString(request.method), loggablePath(request.path),
-                   QString::number(response.status), QString::number(response.body.size())));
+                   QString::number(response.status),
+                   QString::number(response.hasContent() && response.body.empty()
+                                       ? response.providerLength()
+                                       : qint64(response.body.size()))));
 }
 
 void AccessLog::event(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprequest.h"
+#include "httpresponse.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@
 class AccessLog
 {
 public:
-    static void request(const httplib::Request &request, const httplib::Response &response);
+    static void request(const HttpRequest &request, const HttpResponse &response);
     static void event(const QString &text);
 
     // The path as it may be logged: history links lose their token and digest, and

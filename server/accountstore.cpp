@@ -116,7 +116,8 @@ QString AccountStore::issueToken(qint64 accountId)
     const QString token = SecureRandom::hex(tokenBytes);
     auto lock = m_database.lock();
     SqlStatement insert(m_database.handle(),
-                        "INSERT INTO tokens (token_hash, account_id, created) VALUES (?1, ?2, ?3)");
+                        "INSERT INTO tokens (token_hash, account_id, created, last_used) "
+                        "VALUES (?1, ?2, ?3, ?3)");
     insert.bind(1, digest(token)).bind(2, accountId).bind(3, now());
     return insert.exec() ? token : QString();
 }
@@ -125,12 +126,102 @@ std::optional<Account> AccountStore::accountForToken(const QString &token)
 {
     if (token.isEmpty())
         return std::nullopt;
+    const QString hash = digest(token);
+    auto lock = m_database.lock();
+    qint64 lastUsed = 0;
+    std::optional<Account> account;
+    {
+        SqlStatement query(m_database.handle(),
+                           "SELECT a.id, a.email, a.display_name, a.max_post_size, a.quota, "
+                           "COALESCE(t.last_used, t.created) "
+                           "FROM accounts a JOIN tokens t ON t.account_id = a.id "
+                           "WHERE t.token_hash = ?1");
+        query.bind(1, hash);
+        if (!query.next())
+            return std::nullopt;
+        account = readAccount(query);
+        lastUsed = query.integer(5);
+    }
+    const qint64 time = now();
+    if (lastUsed < time - tokenIdleSeconds) {
+        SqlStatement remove(m_database.handle(), "DELETE FROM tokens WHERE token_hash = ?1");
+        remove.bind(1, hash);
+        remove.exec();
+        return std::nullopt;
+    }
+    // Recorded at most once an hour: a busy client would otherwise write on every request.
+    if (lastUsed < time - 3600) {
+        SqlStatement touch(m_database.handle(),
+                           "UPDATE tokens SET last_used = ?2 WHERE token_hash = ?1");
+        touch.bind(1, hash).bind(2, time);
+        touch.exec();
+    }
+    return account;
+}
+
+QString AccountStore::issueHistoryCode(qint64 accountId)
+{
+    const QString code = SecureRandom::hex(tokenBytes);
+    auto lock = m_database.lock();
+    SqlStatement expire(m_database.handle(), "DELETE FROM history_codes WHERE expires < ?1");
+    expire.bind(1, now());
+    expire.exec();
+    SqlStatement insert(m_database.handle(),
+                        "INSERT INTO history_codes (code_hash, account_id, expires) "
+                        "VALUES (?1, ?2, ?3)");
+    insert.bind(1, digest(code)).bind(2, accountId).bind(3, now() + historyCodeSeconds);
+    return insert.exec() ? code : QString();
+}
+
+std::optional<Account> AccountStore::redeemHistoryCode(const QString &code)
+{
+    if (code.isEmpty())
+        return std::nullopt;
+    qint64 accountId = 0;
+    bool valid = false;
+    {
+        auto lock = m_database.lock();
+        {
+            SqlStatement query(m_database.handle(), "SELECT account_id, expires FROM history_codes "
+                                                    "WHERE code_hash = ?1");
+            query.bind(1, digest(code));
+            if (!query.next())
+                return std::nullopt;
+            accountId = query.integer(0);
+            valid = query.integer(1) >= now();
+        }
+        SqlStatement remove(m_database.handle(), "DELETE FROM history_codes WHERE code_hash = ?1");
+        remove.bind(1, digest(code));
+        if (!remove.exec() || remove.changes() != 1 || !valid)
+            return std::nullopt;
+    }
+    return accountById(accountId);
+}
+
+QString AccountStore::issueSession(qint64 accountId, int lifetimeSeconds)
+{
+    const QString session = SecureRandom::hex(tokenBytes);
+    auto lock = m_database.lock();
+    SqlStatement expire(m_database.handle(), "DELETE FROM sessions WHERE expires < ?1");
+    expire.bind(1, now());
+    expire.exec();
+    SqlStatement insert(m_database.handle(),
+                        "INSERT INTO sessions (session_hash, account_id, expires) "
+                        "VALUES (?1, ?2, ?3)");
+    insert.bind(1, digest(session)).bind(2, accountId).bind(3, now() + lifetimeSeconds);
+    return insert.exec() ? session : QString();
+}
+
+std::optional<Account> AccountStore::accountForSession(const QString &session)
+{
+    if (session.isEmpty())
+        return std::nullopt;
     auto lock = m_database.lock();
     SqlStatement query(m_database.handle(),
                        "SELECT a.id, a.email, a.display_name, a.max_post_size, a.quota "
-                       "FROM accounts a JOIN tokens t ON t.account_id = a.id "
-                       "WHERE t.token_hash = ?1");
-    query.bind(1, digest(token));
+                       "FROM accounts a JOIN sessions s ON s.account_id = a.id "
+                       "WHERE s.session_hash = ?1 AND s.expires >= ?2");
+    query.bind(1, digest(session)).bind(2, now());
     if (!query.next())
         return std::nullopt;
     return readAccount(query);

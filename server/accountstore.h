@@ -31,9 +31,24 @@ public:
     // nullopt for an unknown e-mail or a wrong password.
     std::optional<Account> verify(const QString &email, const QByteArray &password);
 
+    // A bearer token unused this long no longer logs in.
+    static constexpr qint64 tokenIdleSeconds = 90LL * 24 * 3600;
+    static constexpr int historyCodeSeconds = 60;
+
     // A new random bearer token; the caller hands it to the client and forgets it.
     QString issueToken(qint64 accountId);
+    // The account of a token used within tokenIdleSeconds; the use is recorded. A token idle
+    // longer is deleted.
     std::optional<Account> accountForToken(const QString &token);
+
+    // A one-time code that opens the web history in a browser, so the token itself never
+    // appears in an address; valid for historyCodeSeconds.
+    QString issueHistoryCode(qint64 accountId);
+    // Redeems it once, like redeemCode().
+    std::optional<Account> redeemHistoryCode(const QString &code);
+    // A browser session on the history page, carried in a cookie.
+    QString issueSession(qint64 accountId, int lifetimeSeconds);
+    std::optional<Account> accountForSession(const QString &session);
 
     // A one-time code for the social-login redirect to the client's loopback port.
     QString issueCode(qint64 accountId, int redirectPort, int lifetimeSeconds);

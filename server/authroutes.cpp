@@ -4,6 +4,7 @@
 #include "accountstore.h"
 #include "formreader.h"
 #include "httpreply.h"
+#include "loginguard.h"
 #include "loopbacktarget.h"
 
 #include <QJsonObject>
@@ -33,26 +34,30 @@ bool sameText(const QString &a, const QString &b)
     return x.size() == y.size() && CRYPTO_memcmp(x.constData(), y.constData(), x.size()) == 0;
 }
 
-QString param(const httplib::Request &request, const char *name)
+void replyThrottled(HttpResponse &response, int retryAfter)
 {
-    return QString::fromStdString(request.get_param_value(name));
+    response.setHeader("Retry-After", std::to_string(std::max(1, retryAfter)));
+    HttpReply::error(response, 429, "too_many_requests");
+}
+
+QString param(const HttpRequest &request, const char *name)
+{
+    return QString::fromStdString(request.param(name));
 }
 } // namespace
 
-void AuthRoutes::install(httplib::Server &server)
+void AuthRoutes::install(HttpRouter &router)
 {
-    server.Get("/join/email/check\\.xml",
-               [this](const httplib::Request &request, httplib::Response &response) {
+    router.get("/join/email/check\\.xml",
+               [this](const HttpRequest &request, HttpResponse &response) {
                    checkEmail(request, response);
                });
-    server.Post(
-        "/oauth2/token",
-        [this](const httplib::Request &request, httplib::Response &response,
-               const httplib::ContentReader &reader) { passwordGrant(request, response, reader); });
-    server.Get("/oauth2/token",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   codeGrant(request, response);
-               });
+    router.post("/oauth2/token",
+                [this](const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader) { passwordGrant(request, response, reader); });
+    router.get("/oauth2/token", [this](const HttpRequest &request, HttpResponse &response) {
+        codeGrant(request, response);
+    });
 }
 
 bool AuthRoutes::isClient(const QString &id, const QString &secret) const
@@ -63,9 +68,9 @@ bool AuthRoutes::isClient(const QString &id, const QString &secret) const
     return idMatches && secretMatches;
 }
 
-bool AuthRoutes::hasClientCredentials(const httplib::Request &request) const
+bool AuthRoutes::hasClientCredentials(const HttpRequest &request) const
 {
-    const QByteArray header = QByteArray::fromStdString(request.get_header_value("Authorization"));
+    const QByteArray header = QByteArray::fromStdString(request.header("Authorization"));
     if (!header.startsWith("Basic "))
         return false;
     const auto decoded = QByteArray::fromBase64Encoding(header.mid(6).trimmed(),
@@ -77,7 +82,7 @@ bool AuthRoutes::hasClientCredentials(const httplib::Request &request) const
     return colon > 0 && isClient(pair.left(colon), pair.mid(colon + 1));
 }
 
-void AuthRoutes::replyToken(httplib::Response &response, qint64 accountId)
+void AuthRoutes::replyToken(HttpResponse &response, qint64 accountId)
 {
     const QString token = m_context.accounts.issueToken(accountId);
     if (token.isEmpty()) {
@@ -90,7 +95,7 @@ void AuthRoutes::replyToken(httplib::Response &response, qint64 accountId)
                                 {QStringLiteral("token_type"), QStringLiteral("bearer")}});
 }
 
-void AuthRoutes::checkEmail(const httplib::Request &request, httplib::Response &response)
+void AuthRoutes::checkEmail(const HttpRequest &request, HttpResponse &response)
 {
     const QString email = param(request, "email").trimmed();
     if (!AccountStore::isValidEmail(email)) {
@@ -105,8 +110,8 @@ void AuthRoutes::checkEmail(const httplib::Request &request, httplib::Response &
                               known ? QStringLiteral("registered") : QStringLiteral("unknown")));
 }
 
-void AuthRoutes::passwordGrant(const httplib::Request &request, httplib::Response &response,
-                               const httplib::ContentReader &reader)
+void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &response,
+                               const ContentReader &reader)
 {
     FormReader form(request, response, reader, m_context.serverLimit);
     const BodyReader::Result result = form.read(formLimit);
@@ -117,7 +122,7 @@ void AuthRoutes::passwordGrant(const httplib::Request &request, httplib::Respons
         return;
     }
     if (!hasClientCredentials(request)) {
-        response.set_header("WWW-Authenticate", "Basic realm=\"zelto\"");
+        response.setHeader("WWW-Authenticate", "Basic realm=\"zelto\"");
         HttpReply::error(response, 401, "invalid_client");
         return;
     }
@@ -130,6 +135,20 @@ void AuthRoutes::passwordGrant(const httplib::Request &request, httplib::Respons
     if (!AccountStore::isValidEmail(email) || password.isEmpty() ||
         password.size() > maxPasswordBytes) {
         HttpReply::error(response, 400, "invalid_request");
+        return;
+    }
+
+    // Every attempt is counted before any hashing, so a flood costs the server nothing.
+    int retryAfter = 0;
+    if (!m_context.logins.admit(QString::fromStdString(request.remoteAddress), email,
+                                &retryAfter)) {
+        AccessLog::event(QStringLiteral("password login throttled"));
+        replyThrottled(response, retryAfter);
+        return;
+    }
+    const auto pass = m_context.logins.hashing().enter();
+    if (!*pass) {
+        replyThrottled(response, 1);
         return;
     }
 
@@ -153,7 +172,7 @@ void AuthRoutes::passwordGrant(const httplib::Request &request, httplib::Respons
     replyToken(response, account->id);
 }
 
-void AuthRoutes::codeGrant(const httplib::Request &request, httplib::Response &response)
+void AuthRoutes::codeGrant(const HttpRequest &request, HttpResponse &response)
 {
     if (param(request, "grant_type") != QLatin1String("authorization_code")) {
         HttpReply::error(response, 400, "unsupported_grant_type");

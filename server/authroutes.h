@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "servicecontext.h"
 
 // The account side: e-mail check, password login and registration, and the exchange of a
@@ -15,20 +15,20 @@ class AuthRoutes
 {
 public:
     explicit AuthRoutes(ServiceContext &context) : m_context(context) {}
-    void install(httplib::Server &server);
+    void install(HttpRouter &router);
 
     // A login form larger than this is refused.
     static constexpr qint64 formLimit = 64 * 1024;
 
 private:
-    void checkEmail(const httplib::Request &request, httplib::Response &response);
-    void passwordGrant(const httplib::Request &request, httplib::Response &response,
-                       const httplib::ContentReader &reader);
-    void codeGrant(const httplib::Request &request, httplib::Response &response);
+    void checkEmail(const HttpRequest &request, HttpResponse &response);
+    void passwordGrant(const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader);
+    void codeGrant(const HttpRequest &request, HttpResponse &response);
 
     bool isClient(const QString &id, const QString &secret) const;
-    bool hasClientCredentials(const httplib::Request &request) const;
-    void replyToken(httplib::Response &response, qint64 accountId);
+    bool hasClientCredentials(const HttpRequest &request) const;
+    void replyToken(HttpResponse &response, qint64 accountId);
 
     ServiceContext &m_context;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "accountstore.h"
-#include "httplibinclude.h"
+#include "httprequest.h"
+#include "httpresponse.h"
 
 #include <optional>
 
@@ -9,9 +10,8 @@
 class BearerAuth
 {
 public:
-    static QString tokenOf(const httplib::Request &request);
-    static std::optional<Account> authenticate(const httplib::Request &request,
-                                               AccountStore &accounts);
+    static QString tokenOf(const HttpRequest &request);
+    static std::optional<Account> authenticate(const HttpRequest &request, AccountStore &accounts);
     // 401 with the challenge header.
-    static void reject(httplib::Response &response);
+    static void reject(HttpResponse &response);
 };

@@ -1,29 +1,33 @@
 #include "bodyreader.h"
 
+#include "multipartparser.h"
+
 #include <QIODevice>
 
-BodyReader::BodyReader(const httplib::Request &request, httplib::Response &response,
-                       const httplib::ContentReader &reader, qint64 serverLimit)
+BodyReader::BodyReader(const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader, qint64 serverLimit)
     : m_request(request), m_response(response), m_reader(reader), m_serverLimit(serverLimit)
 {
 }
 
 qint64 BodyReader::declaredLength() const
 {
-    if (!m_request.has_header("Content-Length"))
-        return -1;
-    return m_request.get_header_value<uint64_t>("Content-Length");
+    return m_request.contentLength();
 }
 
 BodyReader::Result BodyReader::run(qint64 limit, const Sink &sink)
 {
+    if (declaredLength() > m_serverLimit) {
+        closeConnection(m_response);
+        return Result::TooLarge;
+    }
     qint64 received = 0;
     bool overLimit = false;
     bool writeFailed = false;
     const auto receive = [&](const char *data, size_t length) {
         received += qint64(length);
-        // The library limits bodies with a length, not chunked ones: give up past the
-        // server-wide limit rather than read forever.
+        // Declared lengths are checked before the body is read, chunked bodies only here:
+        // give up past the server-wide limit rather than read forever.
         if (received > m_serverLimit)
             return false;
         if (received > limit)
@@ -33,15 +37,25 @@ BodyReader::Result BodyReader::run(qint64 limit, const Sink &sink)
         return true;
     };
     bool ok;
-    // The library parses multipart bodies itself and refuses a plain reader for them; the
-    // parts are passed on as a stream of their contents.
-    if (m_request.is_multipart_form_data())
-        ok = m_reader([](const httplib::MultipartFormData &) { return true; }, receive);
-    else
-        ok = m_reader(receive);
+    // A multipart body is passed on as a stream of the contents of its parts.
+    if (m_request.isMultipartFormData()) {
+        qint64 raw = 0;
+        MultipartParser parser(
+            MultipartParser::boundaryOf(m_request.header("Content-Type")),
+            [](const std::string &, const std::string &) { return true; }, receive);
+        ok = m_reader.read([&](const char *data, size_t length) {
+            raw += qint64(length);
+            return raw <= m_serverLimit && parser.feed(data, length);
+        });
+        ok = ok && parser.finish();
+        if (raw > m_serverLimit)
+            received = raw;
+    } else {
+        ok = m_reader.read(receive);
+    }
     if (!ok)
         closeConnection(m_response);
-    if (overLimit || received > m_serverLimit || m_response.status == 413)
+    if (overLimit || received > m_serverLimit)
         return Result::TooLarge;
     if (!ok)
         return Result::Malformed;
@@ -68,12 +82,14 @@ BodyReader::Result BodyReader::readInto(QIODevice *device, qint64 limit, qint64 
 
 void BodyReader::discard()
 {
-    run(0, [](const char *, size_t) { return true; });
+    // The connection drops the body as it arrives and sends the reply after it, so a client
+    // that sends a refused body slowly holds no worker meanwhile.
+    m_reader.skip();
 }
 
-void BodyReader::closeConnection(httplib::Response &response)
+void BodyReader::closeConnection(HttpResponse &response)
 {
-    response.set_header("Connection", "close");
+    response.setHeader("Connection", "close");
 }
 
 int BodyReader::statusFor(Result result)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "contentreader.h"
+#include "httprequest.h"
+#include "httpresponse.h"
 
 #include <QByteArray>
 
@@ -14,29 +16,29 @@ class BodyReader
 public:
     enum class Result { Complete, TooLarge, Malformed, WriteFailed };
 
-    BodyReader(const httplib::Request &request, httplib::Response &response,
-               const httplib::ContentReader &reader, qint64 serverLimit);
+    BodyReader(const HttpRequest &request, HttpResponse &response, const ContentReader &reader,
+               qint64 serverLimit);
 
     Result readAll(qint64 limit, QByteArray *body);
     Result readInto(QIODevice *device, qint64 limit, qint64 *size);
-    // Reads and drops the body of a request that is refused before its body matters.
+    // Drops the body of a request that is refused before its body matters.
     void discard();
 
     // The declared Content-Length, or -1 when the body is chunked.
     qint64 declaredLength() const;
 
     static int statusFor(Result result);
-    // A body the library stopped reading part-way (a broken multipart body, one without a
-    // boundary) leaves bytes on the connection that would be taken for the next request;
-    // the reply then tells the client not to send another one on it.
-    static void closeConnection(httplib::Response &response);
+    // A body not read to its end (a broken multipart body, one past the server's limit)
+    // leaves bytes on the connection that would be taken for the next request; the reply
+    // then ends the connection.
+    static void closeConnection(HttpResponse &response);
 
 private:
     using Sink = std::function<bool(const char *data, size_t length)>;
     Result run(qint64 limit, const Sink &sink);
 
-    const httplib::Request &m_request;
-    httplib::Response &m_response;
-    const httplib::ContentReader &m_reader;
+    const HttpRequest &m_request;
+    HttpResponse &m_response;
+    const ContentReader &m_reader;
     qint64 m_serverLimit;
 };

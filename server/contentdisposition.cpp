@@ -15,7 +15,15 @@ QString decodeExtended(const QByteArray &value)
         return QString();
     const QByteArray charset = value.left(first).toLower();
     const QByteArray bytes = QByteArray::fromPercentEncoding(value.mid(second + 1));
-    return charset == "utf-8" ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    // With explicit sizes: the QByteArray overloads stop at a NUL, which would cut the name.
+    return charset == "utf-8" ? QString::fromUtf8(bytes.constData(), bytes.size())
+                              : QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
+bool isBidiControl(ushort u)
+{
+    return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) ||
+           (u >= 0x2066 && u <= 0x2069);
 }
 } // namespace
 
@@ -45,7 +53,7 @@ QString ContentDisposition::fileName(const std::string &header)
         const int close = raw.indexOf('"', 1);
         raw = raw.mid(1, close < 0 ? -1 : close - 1);
     }
-    return sanitize(QString::fromUtf8(raw));
+    return sanitize(QString::fromUtf8(raw.constData(), raw.size()));
 }
 
 QString ContentDisposition::sanitize(const QString &name)
@@ -54,7 +62,7 @@ QString ContentDisposition::sanitize(const QString &name)
     QString clean;
     clean.reserve(result.size());
     for (const QChar c : qAsConst(result)) {
-        if (c.category() != QChar::Other_Control && c != QChar(0x7f))
+        if (c.category() != QChar::Other_Control && c != QChar(0x7f) && !isBidiControl(c.unicode()))
             clean.append(c);
     }
     clean = clean.trimmed();
@@ -76,4 +84,48 @@ std::string ContentDisposition::forDownload(const QString &name, bool inlineView
     QByteArray header = inlineView ? "inline" : "attachment";
     header += "; filename=\"" + fallback + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
     return header.toStdString();
+}
+
+std::string ContentDisposition::parameter(const std::string &header, const char *name)
+{
+    const std::string wanted = QByteArray(name).toLower().toStdString();
+    size_t at = header.find(';');
+    while (at != std::string::npos && at < header.size()) {
+        size_t start = header.find_first_not_of(" \t", at + 1);
+        if (start == std::string::npos)
+            break;
+        const size_t equals = header.find('=', start);
+        const size_t semicolon = header.find(';', start);
+        if (equals == std::string::npos || (semicolon != std::string::npos && semicolon < equals)) {
+            at = semicolon;
+            continue;
+        }
+        std::string key = header.substr(start, equals - start);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.pop_back();
+        key = QByteArray::fromStdString(key).toLower().toStdString();
+        size_t position = header.find_first_not_of(" \t", equals + 1);
+        std::string value;
+        if (position != std::string::npos && header[position] == '"') {
+            // Quoted string: up to the closing quote, with backslash escapes.
+            for (++position; position < header.size() && header[position] != '"'; ++position) {
+                if (header[position] == '\\' && position + 1 < header.size())
+                    ++position;
+                value += header[position];
+            }
+            at = header.find(';', position);
+        } else if (position != std::string::npos) {
+            const size_t end = header.find(';', position);
+            value = header.substr(position,
+                                  end == std::string::npos ? std::string::npos : end - position);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.pop_back();
+            at = end;
+        } else {
+            at = std::string::npos;
+        }
+        if (key == wanted)
+            return value;
+    }
+    return std::string();
 }

@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 namespace {
-// Version 1 of the tables. user_version tells a later server what it opened.
+// Version 2 of the tables. user_version tells a later server what it opened.
 const char schema[] = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
     id INTEGER PRIMARY KEY,
@@ -19,12 +19,23 @@ CREATE TABLE IF NOT EXISTS accounts (
 CREATE TABLE IF NOT EXISTS tokens (
     token_hash TEXT PRIMARY KEY,
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-    created INTEGER NOT NULL
+    created INTEGER NOT NULL,
+    last_used INTEGER
 );
 CREATE TABLE IF NOT EXISTS codes (
     code_hash TEXT PRIMARY KEY,
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
     redirect_port INTEGER NOT NULL,
+    expires INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS history_codes (
+    code_hash TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    expires INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sessions (
+    session_hash TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
     expires INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS items (
@@ -52,7 +63,7 @@ CREATE TABLE IF NOT EXISTS tickets (
     log_size INTEGER,
     created INTEGER NOT NULL
 );
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )sql";
 } // namespace
 
@@ -81,10 +92,29 @@ bool Database::createSchema(QString *error)
     char *message = nullptr;
     const char *setup = "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;";
     if (sqlite3_exec(m_db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
-        sqlite3_exec(m_db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
+        sqlite3_exec(m_db, schema, nullptr, nullptr, &message) != SQLITE_OK ||
+        !addColumn("tokens", "last_used", "INTEGER", &message)) {
         *error = QStringLiteral("cannot prepare the database: ") + QString::fromUtf8(message);
         sqlite3_free(message);
         return false;
     }
     return true;
+}
+
+bool Database::addColumn(const char *table, const char *column, const char *type, char **message)
+{
+    // Tables made by an older server lack columns that CREATE TABLE IF NOT EXISTS cannot add.
+    sqlite3_stmt *query = nullptr;
+    const QByteArray check =
+        QByteArray("SELECT COUNT(*) FROM pragma_table_info('") + table + "') WHERE name = ?1";
+    if (sqlite3_prepare_v2(m_db, check.constData(), -1, &query, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(query, 1, column, -1, SQLITE_STATIC);
+    const bool present = sqlite3_step(query) == SQLITE_ROW && sqlite3_column_int(query, 0) > 0;
+    sqlite3_finalize(query);
+    if (present)
+        return true;
+    const QByteArray alter =
+        QByteArray("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type;
+    return sqlite3_exec(m_db, alter.constData(), nullptr, nullptr, message) == SQLITE_OK;
 }

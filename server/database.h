@@ -26,6 +26,7 @@ public:
 
 private:
     bool createSchema(QString *error);
+    bool addColumn(const char *table, const char *column, const char *type, char **message);
 
     sqlite3 *m_db = nullptr;
     std::mutex m_mutex;

@@ -28,30 +28,30 @@ DriveRoutes::DriveRoutes(ServiceContext &context) : m_context(context), m_links(
 {
 }
 
-void DriveRoutes::install(httplib::Server &server)
+void DriveRoutes::install(HttpRouter &router)
 {
-    server.Get("/drive/v1/about",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   about(request, response);
-               });
-    server.Post("/drive/v1/files",
-                [this](const httplib::Request &request, httplib::Response &response,
-                       const httplib::ContentReader &reader) { init(request, response, reader); });
-    server.Get("/drive/v1/files/([^/]+)",
-               [this](const httplib::Request &request, httplib::Response &response) {
+    router.get("/drive/v1/about", [this](const HttpRequest &request, HttpResponse &response) {
+        about(request, response);
+    });
+    router.post("/drive/v1/files",
+                [this](const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader) { init(request, response, reader); });
+    router.post("/drive/v1/history_code",
+                [this](const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader) { historyCode(request, response, reader); });
+    router.get("/drive/v1/files/([^/]+)",
+               [this](const HttpRequest &request, HttpResponse &response) {
                    describe(request, response);
                });
-    server.Put("/upload/drive/v1/files/([^/]+)", [this](const httplib::Request &request,
-                                                        httplib::Response &response,
-                                                        const httplib::ContentReader &reader) {
+    router.put("/upload/drive/v1/files/([^/]+)", [this](const HttpRequest &request,
+                                                        HttpResponse &response,
+                                                        const ContentReader &reader) {
         receive(request, response, reader, QString::fromStdString(request.matches[1].str()), true);
     });
-    server.Post("/upload/drive/v1/files",
-                [this](const httplib::Request &request, httplib::Response &response,
-                       const httplib::ContentReader &reader) {
-                    receive(request, response, reader,
-                            QString::fromStdString(request.get_param_value("parent")), false);
-                });
+    router.post("/upload/drive/v1/files", [this](const HttpRequest &request, HttpResponse &response,
+                                                 const ContentReader &reader) {
+        receive(request, response, reader, QString::fromStdString(request.param("parent")), false);
+    });
 }
 
 QJsonObject DriveRoutes::selectFields(const QJsonObject &all, const std::string &fields)
@@ -69,7 +69,7 @@ QJsonObject DriveRoutes::selectFields(const QJsonObject &all, const std::string 
     return selected;
 }
 
-void DriveRoutes::about(const httplib::Request &request, httplib::Response &response)
+void DriveRoutes::about(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
@@ -93,8 +93,8 @@ void DriveRoutes::about(const httplib::Request &request, httplib::Response &resp
                     {QStringLiteral("user"), user}});
 }
 
-void DriveRoutes::init(const httplib::Request &request, httplib::Response &response,
-                       const httplib::ContentReader &reader)
+void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader)
 {
     BodyReader body(request, response, reader, m_context.serverLimit);
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
@@ -141,17 +141,17 @@ void DriveRoutes::init(const httplib::Request &request, httplib::Response &respo
                          .arg(QString::number(account->id),
                               folder ? QStringLiteral("folder") : QStringLiteral("item"),
                               item->id));
-    const bool direct = request.get_param_value("direct") == "1";
+    const bool direct = request.param("direct") == "1";
     const QJsonObject all{{QStringLiteral("id"), item->id},
                           {QStringLiteral("alternateLink"),
                            direct ? m_links.direct(item->id) : m_links.page(item->id)},
                           {QStringLiteral("selfLink"), m_links.self(item->id)},
                           {QStringLiteral("mimeType"), mimeType},
                           {QStringLiteral("description"), description}};
-    HttpReply::json(response, 200, selectFields(all, request.get_param_value("fields")));
+    HttpReply::json(response, 200, selectFields(all, request.param("fields")));
 }
 
-void DriveRoutes::describe(const httplib::Request &request, httplib::Response &response)
+void DriveRoutes::describe(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
@@ -178,11 +178,11 @@ void DriveRoutes::describe(const httplib::Request &request, httplib::Response &r
                           {QStringLiteral("description"), item->description},
                           {QStringLiteral("createdDate"), text(item->created)},
                           {QStringLiteral("files"), files}};
-    HttpReply::json(response, 200, selectFields(all, request.get_param_value("fields")));
+    HttpReply::json(response, 200, selectFields(all, request.param("fields")));
 }
 
-void DriveRoutes::receive(const httplib::Request &request, httplib::Response &response,
-                          const httplib::ContentReader &reader, const QString &itemId, bool single)
+void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
+                          const ContentReader &reader, const QString &itemId, bool single)
 {
     BodyReader body(request, response, reader, m_context.serverLimit);
     const auto refuse = [&](int status, const char *code) {
@@ -212,7 +212,7 @@ void DriveRoutes::receive(const httplib::Request &request, httplib::Response &re
         return refuse(413, tooLarge);
 
     const QString name = ContentDisposition::sanitize(
-        ContentDisposition::fileName(request.get_header_value("Content-Disposition")));
+        ContentDisposition::fileName(request.header("Content-Disposition")));
     const QString temporaryPath = m_context.uploads.newTemporaryPath();
     QFile file(temporaryPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
@@ -251,5 +251,24 @@ void DriveRoutes::receive(const httplib::Request &request, httplib::Response &re
                           {QStringLiteral("title"), name},
                           {QStringLiteral("fileSize"), text(size)},
                           {QStringLiteral("downloadUrl"), m_links.file(item->id, fileId)}};
-    HttpReply::json(response, 200, selectFields(all, request.get_param_value("fields")));
+    HttpReply::json(response, 200, selectFields(all, request.param("fields")));
+}
+
+void DriveRoutes::historyCode(const HttpRequest &request, HttpResponse &response,
+                              const ContentReader &reader)
+{
+    BodyReader(request, response, reader, m_context.serverLimit).discard();
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        BearerAuth::reject(response);
+        return;
+    }
+    const QString code = m_context.accounts.issueHistoryCode(account->id);
+    if (code.isEmpty()) {
+        HttpReply::error(response, 500, "server_error");
+        return;
+    }
+    HttpReply::json(response, 200,
+                    QJsonObject{{QStringLiteral("code"), code},
+                                {QStringLiteral("expires_in"), AccountStore::historyCodeSeconds}});
 }

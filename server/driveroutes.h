@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "publiclinks.h"
 #include "servicecontext.h"
 
@@ -16,12 +16,14 @@ struct UploadItem;
 //   GET  /drive/v1/files/<id>                    the item (its selfLink)
 //   PUT  /upload/drive/v1/files/<id>?fields=id   the content of a single-file item
 //   POST /upload/drive/v1/files?fields=id&parent=<id>   one file of a folder item
+//   POST /drive/v1/history_code                  a one-time code for the web history:
+//                                                {"code":"<hex>","expires_in":60}
 // "fields" picks the members of a reply, as the client asks for them.
 class DriveRoutes
 {
 public:
     explicit DriveRoutes(ServiceContext &context);
-    void install(httplib::Server &server);
+    void install(HttpRouter &router);
 
     static constexpr qint64 initLimit = 64 * 1024;
     static constexpr int maxDescriptionLength = 4096;
@@ -30,12 +32,13 @@ public:
     static QJsonObject selectFields(const QJsonObject &all, const std::string &fields);
 
 private:
-    void about(const httplib::Request &request, httplib::Response &response);
-    void init(const httplib::Request &request, httplib::Response &response,
-              const httplib::ContentReader &reader);
-    void describe(const httplib::Request &request, httplib::Response &response);
-    void receive(const httplib::Request &request, httplib::Response &response,
-                 const httplib::ContentReader &reader, const QString &itemId, bool single);
+    void about(const HttpRequest &request, HttpResponse &response);
+    void init(const HttpRequest &request, HttpResponse &response, const ContentReader &reader);
+    void describe(const HttpRequest &request, HttpResponse &response);
+    void historyCode(const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader);
+    void receive(const HttpRequest &request, HttpResponse &response, const ContentReader &reader,
+                 const QString &itemId, bool single);
 
     ServiceContext &m_context;
     PublicLinks m_links;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httpresponse.h"
 
 #include <QString>
 
@@ -11,5 +11,5 @@ class FileResponder
 {
 public:
     // False (and nothing set) when the file cannot be opened.
-    static bool serve(httplib::Response &response, const QString &path, const QString &name);
+    static bool serve(HttpResponse &response, const QString &path, const QString &name);
 };

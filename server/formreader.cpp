@@ -1,24 +1,36 @@
 #include "formreader.h"
 
-FormReader::FormReader(const httplib::Request &request, httplib::Response &response,
-                       const httplib::ContentReader &reader, qint64 serverLimit)
+#include "multipartparser.h"
+
+FormReader::FormReader(const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader, qint64 serverLimit)
     : m_request(request), m_response(response), m_reader(reader), m_serverLimit(serverLimit)
 {
 }
 
 BodyReader::Result FormReader::read(qint64 limit)
 {
-    if (!m_request.is_multipart_form_data()) {
+    const std::string boundary = MultipartParser::boundaryOf(m_request.header("Content-Type"));
+    if (!m_request.isMultipartFormData() || boundary.empty()) {
         BodyReader(m_request, m_response, m_reader, m_serverLimit).discard();
+        // A client that sends a form it cannot frame is not trusted with the connection.
+        if (m_request.isMultipartFormData())
+            BodyReader::closeConnection(m_response);
         return BodyReader::Result::Malformed;
     }
+    if (m_request.contentLength() > m_serverLimit) {
+        BodyReader::closeConnection(m_response);
+        return BodyReader::Result::TooLarge;
+    }
     qint64 received = 0;
+    qint64 raw = 0;
     bool overLimit = false;
     QString current;
     bool keep = false;
-    const bool ok = m_reader(
-        [&](const httplib::MultipartFormData &part) {
-            current = QString::fromStdString(part.name);
+    MultipartParser parser(
+        boundary,
+        [&](const std::string &name, const std::string &) {
+            current = QString::fromUtf8(name.data(), int(name.size()));
             keep = !m_parts.contains(current);
             if (keep)
                 m_parts.insert(current, QByteArray(""));
@@ -26,17 +38,21 @@ BodyReader::Result FormReader::read(qint64 limit)
         },
         [&](const char *data, size_t length) {
             received += qint64(length);
-            if (received > m_serverLimit)
-                return false;
             if (received > limit)
                 overLimit = true;
             if (keep && !overLimit)
                 m_parts[current].append(data, int(length));
             return true;
         });
+    bool ok = m_reader.read([&](const char *data, size_t length) {
+        raw += qint64(length);
+        // Past the server's limit nothing is worth reading on.
+        return raw <= m_serverLimit && parser.feed(data, length);
+    });
+    ok = ok && parser.finish();
     if (!ok)
         BodyReader::closeConnection(m_response);
-    if (overLimit || received > m_serverLimit || m_response.status == 413)
+    if (overLimit || raw > m_serverLimit)
         return BodyReader::Result::TooLarge;
     return ok ? BodyReader::Result::Complete : BodyReader::Result::Malformed;
 }

@@ -11,8 +11,8 @@
 class FormReader
 {
 public:
-    FormReader(const httplib::Request &request, httplib::Response &response,
-               const httplib::ContentReader &reader, qint64 serverLimit);
+    FormReader(const HttpRequest &request, HttpResponse &response, const ContentReader &reader,
+               qint64 serverLimit);
 
     // Malformed for a body that is not multipart/form-data or does not parse as such.
     BodyReader::Result read(qint64 limit);
@@ -22,9 +22,9 @@ public:
     QByteArray value(const QString &name) const { return m_parts.value(name); }
 
 private:
-    const httplib::Request &m_request;
-    httplib::Response &m_response;
-    const httplib::ContentReader &m_reader;
+    const HttpRequest &m_request;
+    HttpResponse &m_response;
+    const ContentReader &m_reader;
     qint64 m_serverLimit;
     QHash<QString, QByteArray> m_parts;
 };

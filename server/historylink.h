@@ -3,7 +3,7 @@
 #include <QString>
 
 // The client opens its upload history in the browser as
-//   /login/<token>/<md5(token + seconds) in lower-case hex>/<seconds since the epoch>
+//   /login/<one-time code>/<md5(code + seconds) in lower-case hex>/<seconds since the epoch>
 // The digest proves the link was made for this moment, and the moment must be recent, so an
 // old link found in a browser history or a proxy log no longer opens the page.
 class HistoryLink

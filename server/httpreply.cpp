@@ -5,44 +5,44 @@
 #include <QJsonDocument>
 
 namespace {
-void setDefault(httplib::Response &response, const char *name, const char *value)
+void setDefault(HttpResponse &response, const char *name, const char *value)
 {
-    if (!response.has_header(name))
-        response.set_header(name, value);
+    if (!response.hasHeader(name))
+        response.setHeader(name, value);
 }
 } // namespace
 
-void HttpReply::json(httplib::Response &response, int status, const QJsonObject &object)
+void HttpReply::json(HttpResponse &response, int status, const QJsonObject &object)
 {
     response.status = status;
-    response.set_content(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(),
-                         "application/json");
+    response.setContent(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(),
+                        "application/json");
 }
 
-void HttpReply::error(httplib::Response &response, int status, const char *code)
+void HttpReply::error(HttpResponse &response, int status, const char *code)
 {
     json(response, status, QJsonObject{{QStringLiteral("error"), QString::fromLatin1(code)}});
 }
 
-void HttpReply::xml(httplib::Response &response, int status, const QByteArray &document)
+void HttpReply::xml(HttpResponse &response, int status, const QByteArray &document)
 {
     response.status = status;
-    response.set_content(document.toStdString(), "application/xml; charset=utf-8");
+    response.setContent(document.toStdString(), "application/xml; charset=utf-8");
 }
 
-void HttpReply::html(httplib::Response &response, int status, const HtmlPage &page)
+void HttpReply::html(HttpResponse &response, int status, const HtmlPage &page)
 {
     response.status = status;
-    response.set_content(page.toUtf8(), "text/html; charset=utf-8");
+    response.setContent(page.toUtf8(), "text/html; charset=utf-8");
 }
 
-void HttpReply::text(httplib::Response &response, int status, const std::string &text)
+void HttpReply::text(HttpResponse &response, int status, const std::string &text)
 {
     response.status = status;
-    response.set_content(text, "text/plain; charset=utf-8");
+    response.setContent(text, "text/plain; charset=utf-8");
 }
 
-void HttpReply::addSecurityHeaders(httplib::Response &response)
+void HttpReply::addSecurityHeaders(HttpResponse &response)
 {
     setDefault(response, "X-Content-Type-Options", "nosniff");
     setDefault(response, "Referrer-Policy", "no-referrer");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httpresponse.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -12,15 +12,15 @@ class HtmlPage;
 class HttpReply
 {
 public:
-    static void json(httplib::Response &response, int status, const QJsonObject &object);
+    static void json(HttpResponse &response, int status, const QJsonObject &object);
     // {"error":"<code>"}: the one error shape the client understands ("invalid_grant" is the
     // wrong-password case).
-    static void error(httplib::Response &response, int status, const char *code);
-    static void xml(httplib::Response &response, int status, const QByteArray &document);
-    static void html(httplib::Response &response, int status, const HtmlPage &page);
-    static void text(httplib::Response &response, int status, const std::string &text);
+    static void error(HttpResponse &response, int status, const char *code);
+    static void xml(HttpResponse &response, int status, const QByteArray &document);
+    static void html(HttpResponse &response, int status, const HtmlPage &page);
+    static void text(HttpResponse &response, int status, const std::string &text);
 
     // No sniffing, no framing, no referrer (history links carry the token), no caching of
     // account data; pages may load their own images and nothing else.
-    static void addSecurityHeaders(httplib::Response &response);
+    static void addSecurityHeaders(HttpResponse &response);
 };

@@ -6,6 +6,7 @@
 #include "certificatefactory.h"
 #include "database.h"
 #include "hostaddress.h"
+#include "loginguard.h"
 #include "serveroptions.h"
 #include "servicecontext.h"
 #include "serviceserver.h"
@@ -88,15 +89,20 @@ int main(int argc, char *argv[])
         return fail(error);
 
     ServiceServer server;
+    ServerLimits limits;
+    limits.maxConnections = options.maxConnections;
+    limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
+    server.setLimits(limits);
     if (!server.listen(options.address, options.port, options.certificatePath(), options.keyPath(),
                        options.maxBody, &error))
         return fail(error);
 
     const QString baseUrl = options.baseUrl(server.port());
     UpdateCatalog updates(options.updateConfigPath(), baseUrl);
-    ServiceContext context{
-        accounts,       uploads, tickets, updates, baseUrl, options.clientId, options.clientSecret,
-        options.maxBody};
+    LoginGuard logins(options.loginRate, options.hashingThreads);
+    ServiceContext context{accounts,       uploads, tickets,          updates,
+                           logins,         baseUrl, options.clientId, options.clientSecret,
+                           options.maxBody};
 
     shutdownSignal.watch([&server](int signal) {
         AccessLog::event(QStringLiteral("signal %1: shutting down").arg(signal));

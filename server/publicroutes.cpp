@@ -11,8 +11,22 @@
 #include <QDateTime>
 #include <QLocale>
 
+const char PublicRoutes::sessionCookie[] = "zelto_history";
+
 namespace {
-QString match(const httplib::Request &request, int index)
+// The value of one cookie of a Cookie header, or "".
+QString cookie(const HttpRequest &request, const char *name)
+{
+    const QList<QByteArray> pairs = QByteArray::fromStdString(request.header("Cookie")).split(';');
+    for (const QByteArray &pair : pairs) {
+        const int equals = pair.indexOf('=');
+        if (equals > 0 && pair.left(equals).trimmed() == name)
+            return QString::fromLatin1(pair.mid(equals + 1).trimmed());
+    }
+    return QString();
+}
+
+QString match(const HttpRequest &request, int index)
 {
     return QString::fromStdString(request.matches[index].str());
 }
@@ -33,25 +47,27 @@ PublicRoutes::PublicRoutes(ServiceContext &context) : m_context(context), m_link
 {
 }
 
-void PublicRoutes::install(httplib::Server &server)
+void PublicRoutes::install(HttpRouter &router)
 {
-    server.Get("/s/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+    router.get("/s/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
         page(request, response);
     });
-    server.Get("/d/([^/]+)", [this](const httplib::Request &request, httplib::Response &response) {
+    router.get("/d/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
         direct(request, response);
     });
-    server.Get("/d/([^/]+)/([^/]+)",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   folderFile(request, response);
+    router.get("/d/([^/]+)/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+        folderFile(request, response);
+    });
+    router.get("/login/([^/]+)/([^/]+)/([^/]+)",
+               [this](const HttpRequest &request, HttpResponse &response) {
+                   historyLogin(request, response);
                });
-    server.Get("/login/([^/]+)/([^/]+)/([^/]+)",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   history(request, response);
-               });
+    router.get("/history", [this](const HttpRequest &request, HttpResponse &response) {
+        history(request, response);
+    });
 }
 
-void PublicRoutes::replyNotFound(httplib::Response &response)
+void PublicRoutes::replyNotFound(HttpResponse &response)
 {
     HtmlPage page(QStringLiteral("Not found"));
     page.addHeading(QStringLiteral("Not found"));
@@ -60,7 +76,7 @@ void PublicRoutes::replyNotFound(httplib::Response &response)
     HttpReply::html(response, 404, page);
 }
 
-void PublicRoutes::replyFolder(httplib::Response &response, const UploadItem &item)
+void PublicRoutes::replyFolder(HttpResponse &response, const UploadItem &item)
 {
     const QList<UploadedFile> files = m_context.uploads.files(item.id);
     HtmlPage page(QStringLiteral("Zelto upload"));
@@ -76,7 +92,7 @@ void PublicRoutes::replyFolder(httplib::Response &response, const UploadItem &it
     HttpReply::html(response, 200, page);
 }
 
-void PublicRoutes::page(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::page(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<UploadItem> item = m_context.uploads.item(match(request, 1));
     if (!item)
@@ -101,7 +117,7 @@ void PublicRoutes::page(const httplib::Request &request, httplib::Response &resp
     HttpReply::html(response, 200, page);
 }
 
-void PublicRoutes::direct(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::direct(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<UploadItem> item = m_context.uploads.item(match(request, 1));
     if (!item)
@@ -114,7 +130,7 @@ void PublicRoutes::direct(const httplib::Request &request, httplib::Response &re
         replyNotFound(response);
 }
 
-void PublicRoutes::folderFile(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::folderFile(const HttpRequest &request, HttpResponse &response)
 {
     const std::optional<UploadedFile> file =
         m_context.uploads.file(match(request, 1), match(request, 2));
@@ -122,20 +138,41 @@ void PublicRoutes::folderFile(const httplib::Request &request, httplib::Response
         replyNotFound(response);
 }
 
-void PublicRoutes::history(const httplib::Request &request, httplib::Response &response)
+void PublicRoutes::replyHistoryRefused(HttpResponse &response)
 {
-    const QString token = match(request, 1);
-    const bool linkValid = HistoryLink::isValid(token, match(request, 2), match(request, 3),
+    HtmlPage page(QStringLiteral("Link expired"));
+    page.addHeading(QStringLiteral("This history link is not valid"));
+    page.addParagraph(QStringLiteral("Open the history again from the Zelto menu."));
+    HttpReply::html(response, 403, page);
+}
+
+void PublicRoutes::historyLogin(const HttpRequest &request, HttpResponse &response)
+{
+    const QString code = match(request, 1);
+    const bool linkValid = HistoryLink::isValid(code, match(request, 2), match(request, 3),
                                                 QDateTime::currentSecsSinceEpoch());
     const std::optional<Account> account =
-        linkValid ? m_context.accounts.accountForToken(token) : std::nullopt;
-    if (!account) {
-        HtmlPage page(QStringLiteral("Link expired"));
-        page.addHeading(QStringLiteral("This history link is not valid"));
-        page.addParagraph(QStringLiteral("Open the history again from the Zelto menu."));
-        HttpReply::html(response, 403, page);
-        return;
-    }
+        linkValid ? m_context.accounts.redeemHistoryCode(code) : std::nullopt;
+    const QString session =
+        account ? m_context.accounts.issueSession(account->id, sessionSeconds) : QString();
+    if (session.isEmpty())
+        return replyHistoryRefused(response);
+    // The code leaves the address bar (and the browser's history) with this redirect.
+    response.status = 303;
+    response.setHeader("Location",
+                       (m_context.publicUrl + QStringLiteral("/history")).toStdString());
+    response.setHeader("Set-Cookie",
+                       std::string(sessionCookie) + "=" + session.toStdString() +
+                           "; Path=/history; Max-Age=" + std::to_string(sessionSeconds) +
+                           "; Secure; HttpOnly; SameSite=Lax");
+}
+
+void PublicRoutes::history(const HttpRequest &request, HttpResponse &response)
+{
+    const std::optional<Account> account =
+        m_context.accounts.accountForSession(cookie(request, sessionCookie));
+    if (!account)
+        return replyHistoryRefused(response);
 
     const QList<UploadSummary> uploads = m_context.uploads.uploadsOf(account->id);
     HtmlPage page(QStringLiteral("Zelto history"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "publiclinks.h"
 #include "servicecontext.h"
 
@@ -8,23 +8,30 @@ struct UploadItem;
 
 // What anybody with a link may see: the uploads (see PublicLinks for the addresses) and the
 // web history page the client opens in the browser,
-//   GET /login/<token>/<md5 of token + seconds>/<seconds>
-// which lists the account's uploads when the digest matches and the time is recent (403
-// otherwise).
+//   GET /login/<history code>/<md5 of code + seconds>/<seconds>
+// which, when the digest matches, the time is recent and the one-time code is fresh, starts
+// a browser session (a cookie) and redirects to
+//   GET /history
+// the list of the account's uploads. The bearer token never appears in an address.
 class PublicRoutes
 {
 public:
     explicit PublicRoutes(ServiceContext &context);
-    void install(httplib::Server &server);
+
+    static constexpr int sessionSeconds = 3600;
+    static const char sessionCookie[];
+    void install(HttpRouter &router);
 
 private:
-    void page(const httplib::Request &request, httplib::Response &response);
-    void direct(const httplib::Request &request, httplib::Response &response);
-    void folderFile(const httplib::Request &request, httplib::Response &response);
-    void history(const httplib::Request &request, httplib::Response &response);
+    void page(const HttpRequest &request, HttpResponse &response);
+    void direct(const HttpRequest &request, HttpResponse &response);
+    void folderFile(const HttpRequest &request, HttpResponse &response);
+    void historyLogin(const HttpRequest &request, HttpResponse &response);
+    void history(const HttpRequest &request, HttpResponse &response);
+    void replyHistoryRefused(HttpResponse &response);
 
-    void replyFolder(httplib::Response &response, const UploadItem &item);
-    void replyNotFound(httplib::Response &response);
+    void replyFolder(HttpResponse &response, const UploadItem &item);
+    void replyNotFound(HttpResponse &response);
 
     ServiceContext &m_context;
     PublicLinks m_links;

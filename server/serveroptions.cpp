@@ -22,6 +22,20 @@ bool readSize(const QCommandLineParser &parser, const QString &name, qint64 *val
     *value = number;
     return true;
 }
+
+bool readCount(const QCommandLineParser &parser, const QString &name, int *value, QString *error)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int number = parser.value(name).toInt(&ok);
+    if (!ok || number < 1 || number > 1000000) {
+        *error = QStringLiteral("--%1 wants a number from 1 to 1000000").arg(name);
+        return false;
+    }
+    *value = number;
+    return true;
+}
 } // namespace
 
 bool ServerOptions::parse(const QStringList &arguments, QString *error)
@@ -48,6 +62,17 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     value("max-upload", "Largest upload per item in bytes (default 100 MiB).", "bytes");
     value("quota", "Storage per account in bytes (default 10 GiB).", "bytes");
     value("max-body", "Largest request body in bytes (default 256 MiB).", "bytes");
+    value("max-connections", "Connections held at once (default 2000).", "count");
+    value("max-connections-per-address",
+          "Connections held at once from one client address (default 32).", "count");
+    value("login-rate",
+          "Password logins and registrations a minute from one address; half that per account "
+          "(default 20).",
+          "count");
+    value("hashing-threads",
+          "Password hashes computed at once (default: one less than the cores); four times as "
+          "many logins may wait, more are refused.",
+          "count");
     value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
     value("client-id", "OAuth client id of the desktop program.", "id", clientId);
     value("client-secret", "OAuth client secret of the desktop program.", "secret", clientSecret);
@@ -97,7 +122,12 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     }
     if (!readSize(parser, QStringLiteral("max-upload"), &maxUpload, error) ||
         !readSize(parser, QStringLiteral("quota"), &quota, error) ||
-        !readSize(parser, QStringLiteral("max-body"), &maxBody, error))
+        !readSize(parser, QStringLiteral("max-body"), &maxBody, error) ||
+        !readCount(parser, QStringLiteral("max-connections"), &maxConnections, error) ||
+        !readCount(parser, QStringLiteral("max-connections-per-address"), &maxConnectionsPerAddress,
+                   error) ||
+        !readCount(parser, QStringLiteral("login-rate"), &loginRate, error) ||
+        !readCount(parser, QStringLiteral("hashing-threads"), &hashingThreads, error))
         return false;
     if (maxBody < maxUpload) {
         *error = QStringLiteral("--max-body must be at least --max-upload, or the largest "

@@ -20,6 +20,12 @@ public:
     qint64 maxUpload = 100LL * 1024 * 1024;
     qint64 quota = 10LL * 1024 * 1024 * 1024;
     qint64 maxBody = 256LL * 1024 * 1024;
+    int maxConnections = 2000;
+    int maxConnectionsPerAddress = 32;
+    // Password logins and registrations a minute from one address (half that per account).
+    int loginRate = 20;
+    // Password hashes computed at once; 0: one less than the cores.
+    int hashingThreads = 0;
 
     // Parses the arguments of the running application; --help and --version print and exit.
     // False with `error` set for a wrong value.

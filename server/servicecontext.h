@@ -3,6 +3,7 @@
 #include <QString>
 
 class AccountStore;
+class LoginGuard;
 class TicketStore;
 class UpdateCatalog;
 class UploadStore;
@@ -14,6 +15,7 @@ struct ServiceContext
     UploadStore &uploads;
     TicketStore &tickets;
     UpdateCatalog &updates;
+    LoginGuard &logins;
     // The base of every link handed out, without a trailing slash.
     QString publicUrl;
     // The OAuth client the desktop program identifies itself as.

@@ -1,26 +1,44 @@
 #pragma once
 
-#include "httplibinclude.h"
-
 #include <QString>
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 struct ServiceContext;
 
-// The HTTPS server: TLS set-up, server-wide limits and policies, and the routes of the
-// service.
+// What one client may hold of the server, and for how long.
+struct ServerLimits
+{
+    int maxConnections = 2000;
+    int maxConnectionsPerAddress = 32;
+    // The whole request head must arrive within this many seconds of the connection or of
+    // the previous reply, however slowly its bytes trickle in.
+    int headSeconds = 10;
+    // A kept-alive connection with nothing to say is closed after this.
+    int keepAliveSeconds = 5;
+    // A body or a reply that stalls this long ends the connection.
+    int idleSeconds = 30;
+    int maxHeadBytes = 64 * 1024;
+    int maxHeadLines = 100;
+    int workers = 16;
+};
+
+// The HTTPS server: an event loop that holds every connection (and enforces the limits),
+// and a pool of workers that run the routes of the service.
 class ServiceServer
 {
 public:
-    ServiceServer() = default;
+    ServiceServer();
     ~ServiceServer();
 
-    // Loads the certificate and binds the address; `port` 0 picks a free port.
+    void setLimits(const ServerLimits &limits);
+    // Loads the certificate and starts listening; `port` 0 picks a free port. Requests that
+    // arrive before serve() wait for it.
     bool listen(const QString &address, int port, const QString &certificate, const QString &key,
                 qint64 bodyLimit, QString *error);
-    int port() const { return m_port; }
+    int port() const;
 
     // Answers requests until stop(); returns false when the server failed.
     bool serve(ServiceContext &context);
@@ -28,11 +46,12 @@ public:
     // it starts.
     void stop();
 
-private:
-    void installPolicies(qint64 bodyLimit);
+    class Engine;
 
-    std::unique_ptr<httplib::SSLServer> m_server;
-    int m_port = 0;
-    std::atomic<bool> m_serving{false};
-    std::atomic<bool> m_stopRequested{false};
+private:
+    std::unique_ptr<Engine> m_engine;
+    ServerLimits m_limits;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopChanged;
+    bool m_stopRequested = false;
 };

@@ -5,6 +5,7 @@
 #include "bodyreader.h"
 #include "htmlpage.h"
 #include "httpreply.h"
+#include "loginguard.h"
 #include "loopbacktarget.h"
 
 #include <QUrlQuery>
@@ -20,18 +21,17 @@ QString hiddenField(const char *name, const QString &value)
 }
 } // namespace
 
-void SocialLoginRoutes::install(httplib::Server &server)
+void SocialLoginRoutes::install(HttpRouter &router)
 {
-    server.Get(networks, [this](const httplib::Request &request, httplib::Response &response) {
+    router.get(networks, [this](const HttpRequest &request, HttpResponse &response) {
         showForm(request, response);
     });
-    server.Post(networks, [this](const httplib::Request &request, httplib::Response &response,
-                                 const httplib::ContentReader &reader) {
-        signIn(request, response, reader);
-    });
+    router.post(networks,
+                [this](const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader) { signIn(request, response, reader); });
 }
 
-void SocialLoginRoutes::replyBadTarget(httplib::Response &response)
+void SocialLoginRoutes::replyBadTarget(HttpResponse &response)
 {
     HtmlPage page(QStringLiteral("Sign-in link not accepted"));
     page.addHeading(QStringLiteral("Sign-in link not accepted"));
@@ -40,7 +40,7 @@ void SocialLoginRoutes::replyBadTarget(httplib::Response &response)
     HttpReply::html(response, 400, page);
 }
 
-void SocialLoginRoutes::replyForm(httplib::Response &response, int status, const QString &network,
+void SocialLoginRoutes::replyForm(HttpResponse &response, int status, const QString &network,
                                   const QString &continueUri, const QString &state,
                                   const QString &email, const QString &error)
 {
@@ -65,10 +65,10 @@ void SocialLoginRoutes::replyForm(httplib::Response &response, int status, const
     HttpReply::html(response, status, page);
 }
 
-void SocialLoginRoutes::showForm(const httplib::Request &request, httplib::Response &response)
+void SocialLoginRoutes::showForm(const HttpRequest &request, HttpResponse &response)
 {
-    const QString continueUri = QString::fromStdString(request.get_param_value("continue_uri"));
-    const QString state = QString::fromStdString(request.get_param_value("state"));
+    const QString continueUri = QString::fromStdString(request.param("continue_uri"));
+    const QString state = QString::fromStdString(request.param("state"));
     if (!LoopbackTarget::fromContinueUri(continueUri, state).isValid()) {
         replyBadTarget(response);
         return;
@@ -77,8 +77,8 @@ void SocialLoginRoutes::showForm(const httplib::Request &request, httplib::Respo
               QString(), QString());
 }
 
-void SocialLoginRoutes::signIn(const httplib::Request &request, httplib::Response &response,
-                               const httplib::ContentReader &reader)
+void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &response,
+                               const ContentReader &reader)
 {
     QByteArray body;
     const BodyReader::Result result =
@@ -102,6 +102,17 @@ void SocialLoginRoutes::signIn(const httplib::Request &request, httplib::Respons
         return;
     }
     const QString email = field("email").trimmed();
+    int retryAfter = 0;
+    const bool admitted =
+        m_context.logins.admit(QString::fromStdString(request.remoteAddress), email, &retryAfter);
+    const auto pass = admitted ? m_context.logins.hashing().enter() : nullptr;
+    if (!pass || !*pass) {
+        AccessLog::event(QStringLiteral("social sign-in throttled"));
+        response.setHeader("Retry-After", std::to_string(std::max(1, retryAfter)));
+        replyForm(response, 429, network, continueUri, state, email,
+                  QStringLiteral("Too many sign-in attempts. Wait a minute and try again."));
+        return;
+    }
     const std::optional<Account> account =
         m_context.accounts.verify(email, field("password").toUtf8());
     if (!account) {
@@ -119,6 +130,6 @@ void SocialLoginRoutes::signIn(const httplib::Request &request, httplib::Respons
     AccessLog::event(QStringLiteral("account %1 signed in through %2")
                          .arg(QString::number(account->id), network));
     response.status = 303;
-    response.set_header("Location",
-                        target.withCode(code).toString(QUrl::FullyEncoded).toStdString());
+    response.setHeader("Location",
+                       target.withCode(code).toString(QUrl::FullyEncoded).toStdString());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "servicecontext.h"
 
 class LoopbackTarget;
@@ -15,18 +15,17 @@ class SocialLoginRoutes
 {
 public:
     explicit SocialLoginRoutes(ServiceContext &context) : m_context(context) {}
-    void install(httplib::Server &server);
+    void install(HttpRouter &router);
 
     static constexpr int codeLifetimeSeconds = 300;
 
 private:
-    void showForm(const httplib::Request &request, httplib::Response &response);
-    void signIn(const httplib::Request &request, httplib::Response &response,
-                const httplib::ContentReader &reader);
-    void replyForm(httplib::Response &response, int status, const QString &network,
+    void showForm(const HttpRequest &request, HttpResponse &response);
+    void signIn(const HttpRequest &request, HttpResponse &response, const ContentReader &reader);
+    void replyForm(HttpResponse &response, int status, const QString &network,
                    const QString &continueUri, const QString &state, const QString &email,
                    const QString &error);
-    void replyBadTarget(httplib::Response &response);
+    void replyBadTarget(HttpResponse &response);
 
     ServiceContext &m_context;
 };

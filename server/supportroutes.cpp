@@ -10,33 +10,32 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-void SupportRoutes::install(httplib::Server &server)
+void SupportRoutes::install(HttpRouter &router)
 {
-    server.Get("/ping", [this](const httplib::Request &request, httplib::Response &response) {
+    router.get("/ping", [this](const HttpRequest &request, HttpResponse &response) {
         ping(request, response);
     });
-    server.Post(
-        "/support/tickets/?",
-        [this](const httplib::Request &request, httplib::Response &response,
-               const httplib::ContentReader &reader) { ticket(request, response, reader); });
+    router.post("/support/tickets/?",
+                [this](const HttpRequest &request, HttpResponse &response,
+                       const ContentReader &reader) { ticket(request, response, reader); });
 }
 
-void SupportRoutes::ping(const httplib::Request &request, httplib::Response &response)
+void SupportRoutes::ping(const HttpRequest &request, HttpResponse &response)
 {
     // Echoing only letters and digits keeps the probe from being used to reflect markup.
     static const QRegularExpression probe(
         QStringLiteral("^[A-Za-z0-9]{1,%1}$").arg(maxProbeLength));
-    const QString text = QString::fromStdString(request.get_param_value("q"));
+    const QString text = QString::fromStdString(request.param("q"));
     if (!probe.match(text).hasMatch()) {
         HttpReply::text(response, 400, "q must be 1 to 64 letters or digits\n");
         return;
     }
     response.status = 200;
-    response.set_content(text.toStdString(), "text/plain");
+    response.setContent(text.toStdString(), "text/plain");
 }
 
-void SupportRoutes::ticket(const httplib::Request &request, httplib::Response &response,
-                           const httplib::ContentReader &reader)
+void SupportRoutes::ticket(const HttpRequest &request, HttpResponse &response,
+                           const ContentReader &reader)
 {
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {

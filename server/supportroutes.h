@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "servicecontext.h"
 
 // The connectivity probe and the feedback form.
@@ -11,15 +11,14 @@ class SupportRoutes
 {
 public:
     explicit SupportRoutes(ServiceContext &context) : m_context(context) {}
-    void install(httplib::Server &server);
+    void install(HttpRouter &router);
 
     static constexpr qint64 ticketLimit = 16 * 1024 * 1024;
     static constexpr int maxProbeLength = 64;
 
 private:
-    void ping(const httplib::Request &request, httplib::Response &response);
-    void ticket(const httplib::Request &request, httplib::Response &response,
-                const httplib::ContentReader &reader);
+    void ping(const HttpRequest &request, HttpResponse &response);
+    void ticket(const HttpRequest &request, HttpResponse &response, const ContentReader &reader);
 
     ServiceContext &m_context;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "httplibinclude.h"
+#include "httprouter.h"
 #include "servicecontext.h"
 
 // The update host, under /update/:
@@ -10,7 +10,7 @@ class UpdateRoutes
 {
 public:
     explicit UpdateRoutes(ServiceContext &context) : m_context(context) {}
-    void install(httplib::Server &server);
+    void install(HttpRouter &router);
 
 private:
     ServiceContext &m_context;

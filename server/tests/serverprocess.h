@@ -25,6 +25,9 @@ public:
 
     QString errorString() const { return m_error; }
     int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+    // The server's resident memory in bytes (0 when it is not running).
+    qint64 residentBytes() const;
     QUrl baseUrl() const;
     QString dataDir() const;
     QString caFile() const;

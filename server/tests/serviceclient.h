@@ -36,6 +36,8 @@ public:
     ServiceClient(const QUrl &baseUrl, const QString &caFile);
 
     QUrl url(const QString &pathAndQuery) const;
+    // Peer verification against the server's CA only, for sockets opened by hand.
+    QSslConfiguration sslConfiguration() const { return m_ssl; }
     // A request to this path (with query), with the bearer token when one is given.
     QNetworkRequest request(const QString &pathAndQuery, const QString &token = QString()) const;
 

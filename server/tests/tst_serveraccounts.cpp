@@ -116,7 +116,10 @@ private:
 
 void TestServerAccounts::initTestCase()
 {
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    // These cases sign the same account in many times within seconds; the rate limit has
+    // its own test (tst_serverlimits).
+    QVERIFY2(m_server.start({QStringLiteral("--login-rate"), QStringLiteral("1000")}),
+             qPrintable(m_server.errorString()));
     m_client = std::make_unique<ServiceClient>(m_server.baseUrl(), m_server.caFile());
     QVERIFY(!m_client->token(knownEmail, knownPassword).isEmpty());
     QVERIFY(!m_client->token(plusEmail, knownPassword).isEmpty());

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslCertificateExtension>
@@ -124,6 +125,9 @@ private slots:
     void history_data();
     void history();
     void historyShowsOnlyTheOwnersUploads();
+    void historyCodeIsSingleUseAndShortLived();
+    void historyCodeNeedsToken();
+    void idleTokensExpire();
     void updateWithoutRelease();
     void updateRelease();
     void updateFollowsTheReleaseFile();
@@ -144,7 +148,12 @@ private slots:
     void logKeepsNoSecrets();
 
 private:
-    QString historyPath(const QString &token, qint64 seconds) const;
+    QString historyPath(const QString &code, qint64 seconds) const;
+    // A fresh one-time history code of the account of `token`; empty on failure.
+    QString historyCode(const QString &token);
+    // Opens the history as a browser does: the link, then the page it redirects to.
+    ServiceClient::Reply openHistory(const QString &token);
+    void execSql(const QString &statement);
 
     ServerProcess m_server;
     std::unique_ptr<ServiceClient> m_client;
@@ -286,10 +295,45 @@ void TestServerPages::feedbackRefusals()
     QCOMPARE(QDir(m_server.dataDir() + QStringLiteral("/tickets")).count(), uint(before));
 }
 
-QString TestServerPages::historyPath(const QString &token, qint64 seconds) const
+QString TestServerPages::historyPath(const QString &code, qint64 seconds) const
 {
     const QString time = QString::number(seconds);
-    return QStringLiteral("/login/%1/%2/%3").arg(token, md5((token + time).toUtf8()), time);
+    return QStringLiteral("/login/%1/%2/%3").arg(code, md5((code + time).toUtf8()), time);
+}
+
+QString TestServerPages::historyCode(const QString &token)
+{
+    const ServiceClient::Reply reply = m_client->post(
+        m_client->request(QStringLiteral("/drive/v1/history_code"), token), QByteArray());
+    const QString code = reply.json().value(QStringLiteral("code")).toString();
+    if (reply.status != 200 || reply.json().value(QStringLiteral("expires_in")).toInt() != 60)
+        return QString();
+    m_client->addSecret(code);
+    return code;
+}
+
+ServiceClient::Reply TestServerPages::openHistory(const QString &token)
+{
+    const QString code = historyCode(token);
+    const ServiceClient::Reply login =
+        m_client->get(m_client->request(historyPath(code, QDateTime::currentSecsSinceEpoch())));
+    if (login.status != 303)
+        return login;
+    return m_client->get(
+        m_client->request(QUrl(QString::fromLatin1(login.header("Location"))).path()));
+}
+
+void TestServerPages::execSql(const QString &statement)
+{
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(m_server.dataDir() + QStringLiteral("/zelto.sqlite"));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
 }
 
 void TestServerPages::history_data()
@@ -298,18 +342,19 @@ void TestServerPages::history_data()
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("now") << "good" << qint64(0) << 200;
-    QTest::newRow("five minutes ago") << "good" << qint64(-300) << 200;
-    QTest::newRow("half a minute ahead") << "good" << qint64(30) << 200;
+    QTest::newRow("now") << "good" << qint64(0) << 303;
+    QTest::newRow("five minutes ago") << "good" << qint64(-300) << 303;
+    QTest::newRow("half a minute ahead") << "good" << qint64(30) << 303;
     QTest::newRow("eleven minutes ago") << "good" << qint64(-660) << 403;
     QTest::newRow("an hour ahead") << "good" << qint64(3600) << 403;
     QTest::newRow("digest of another time") << "other time" << qint64(0) << 403;
     QTest::newRow("upper-case digest") << "upper" << qint64(0) << 403;
     QTest::newRow("digest cut short") << "short" << qint64(0) << 403;
-    QTest::newRow("digest of the token alone") << "token only" << qint64(0) << 403;
+    QTest::newRow("digest of the code alone") << "code only" << qint64(0) << 403;
     QTest::newRow("seconds not a number") << "letters" << qint64(0) << 403;
     QTest::newRow("negative seconds") << "negative" << qint64(0) << 403;
-    QTest::newRow("unknown token") << "unknown" << qint64(0) << 403;
+    QTest::newRow("unknown code") << "unknown" << qint64(0) << 403;
+    QTest::newRow("bearer token in place of the code") << "token" << qint64(0) << 403;
 }
 
 void TestServerPages::history()
@@ -324,35 +369,55 @@ void TestServerPages::history()
 
     const qint64 now = QDateTime::currentSecsSinceEpoch() + offset;
     const QString time = QString::number(now);
-    QString token = m_token;
-    QString digest = md5((token + time).toUtf8());
+    QString code = historyCode(m_token);
+    QVERIFY(!code.isEmpty());
+    QString digest = md5((code + time).toUtf8());
     QString seconds = time;
     if (variant == QLatin1String("other time"))
-        digest = md5((token + QString::number(now - 1)).toUtf8());
+        digest = md5((code + QString::number(now - 1)).toUtf8());
     else if (variant == QLatin1String("upper"))
         digest = digest.toUpper();
     else if (variant == QLatin1String("short"))
         digest.chop(1);
-    else if (variant == QLatin1String("token only"))
-        digest = md5(token.toUtf8());
+    else if (variant == QLatin1String("code only"))
+        digest = md5(code.toUtf8());
     else if (variant == QLatin1String("letters"))
-        seconds = time + QStringLiteral("a"), digest = md5((token + seconds).toUtf8());
+        seconds = time + QStringLiteral("a"), digest = md5((code + seconds).toUtf8());
     else if (variant == QLatin1String("negative"))
-        seconds = QStringLiteral("-5"), digest = md5((token + seconds).toUtf8());
+        seconds = QStringLiteral("-5"), digest = md5((code + seconds).toUtf8());
     else if (variant == QLatin1String("unknown"))
-        token = QString(64, QLatin1Char('c')), digest = md5((token + time).toUtf8());
+        code = QString(64, QLatin1Char('c')), digest = md5((code + time).toUtf8());
+    else if (variant == QLatin1String("token"))
+        code = m_token, digest = md5((code + time).toUtf8());
 
     const ServiceClient::Reply reply = m_client->get(
-        m_client->request(QStringLiteral("/login/%1/%2/%3").arg(token, digest, seconds)));
+        m_client->request(QStringLiteral("/login/%1/%2/%3").arg(code, digest, seconds)));
     QCOMPARE(reply.status, status);
-    QVERIFY(reply.header("Content-Type").startsWith("text/html"));
-    // The token is in the address: it must not leak through referrers or caches.
+    // The code is in the address: it must not leak through referrers or caches.
     QCOMPARE(reply.header("Referrer-Policy"), QByteArray("no-referrer"));
     QCOMPARE(reply.header("Cache-Control"), QByteArray("no-store"));
-    QCOMPARE(reply.body.contains("&lt;history&gt; shot.png"), status == 200);
-    QVERIFY(!reply.body.contains("<history>"));
-    if (status == 200)
-        QVERIFY(reply.body.contains(("/s/" + item).toLatin1()));
+    if (status != 303) {
+        QVERIFY(reply.header("Content-Type").startsWith("text/html"));
+        QVERIFY(!reply.body.contains("shot.png"));
+        QVERIFY(reply.header("Set-Cookie").isEmpty());
+        return;
+    }
+    // The browser lands on an address without the code, holding a session cookie only this
+    // server and only the history page get.
+    const QUrl target(QString::fromLatin1(reply.header("Location")));
+    QCOMPARE(target.toString(), m_server.baseUrl().toString() + QStringLiteral("/history"));
+    const QByteArray cookie = reply.header("Set-Cookie");
+    for (const char *attribute : {"; Path=/history", "; Secure", "; HttpOnly", "; SameSite=Lax"})
+        QVERIFY2(cookie.contains(attribute), cookie.constData());
+    QVERIFY(!cookie.contains(code.toLatin1()) && !cookie.contains(m_token.toLatin1()));
+
+    const ServiceClient::Reply page = m_client->get(m_client->request(target.path()));
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.header("Content-Type").startsWith("text/html"));
+    QCOMPARE(page.header("Cache-Control"), QByteArray("no-store"));
+    QVERIFY(page.body.contains("&lt;history&gt; shot.png"));
+    QVERIFY(!page.body.contains("<history>"));
+    QVERIFY(page.body.contains(("/s/" + item).toLatin1()));
 }
 
 void TestServerPages::historyShowsOnlyTheOwnersUploads()
@@ -361,14 +426,70 @@ void TestServerPages::historyShowsOnlyTheOwnersUploads()
     const QString item = m_client->initUpload(other);
     QCOMPARE(m_client->putFile(other, item, QStringLiteral("theirs.png"), "x").status, 200);
 
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const ServiceClient::Reply mine = m_client->get(m_client->request(historyPath(m_token, now)));
-    const ServiceClient::Reply theirs = m_client->get(m_client->request(historyPath(other, now)));
+    const ServiceClient::Reply mine = openHistory(m_token);
     QCOMPARE(mine.status, 200);
-    QCOMPARE(theirs.status, 200);
     QVERIFY(!mine.body.contains("theirs.png"));
+    const ServiceClient::Reply theirs = openHistory(other);
+    QCOMPARE(theirs.status, 200);
     QVERIFY(theirs.body.contains("theirs.png"));
     QVERIFY(!theirs.body.contains("shot.png"));
+}
+
+void TestServerPages::historyCodeIsSingleUseAndShortLived()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString code = historyCode(m_token);
+    QCOMPARE(m_client->get(m_client->request(historyPath(code, now))).status, 303);
+    QCOMPARE(m_client->get(m_client->request(historyPath(code, now))).status, 403);
+
+    // A code older than its minute, with a link made just now.
+    const QString stale = historyCode(m_token);
+    execSql(QStringLiteral("UPDATE history_codes SET expires = expires - 61"));
+    QCOMPARE(m_client->get(m_client->request(historyPath(stale, now))).status, 403);
+
+    // Without the cookie, or with a made-up one, the page stays closed.
+    QNetworkRequest bare = m_client->request(QStringLiteral("/history"));
+    bare.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    bare.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    QCOMPARE(m_client->get(bare).status, 403);
+    bare.setRawHeader("Cookie", "zelto_history=" + QByteArray(64, 'a'));
+    QCOMPARE(m_client->get(bare).status, 403);
+}
+
+void TestServerPages::historyCodeNeedsToken()
+{
+    for (const QString &token : {QString(), QString(64, QLatin1Char('d'))}) {
+        const ServiceClient::Reply reply = m_client->post(
+            m_client->request(QStringLiteral("/drive/v1/history_code"), token), QByteArray());
+        QCOMPARE(reply.status, 401);
+        QVERIFY(!reply.json().contains(QStringLiteral("code")));
+    }
+}
+
+void TestServerPages::idleTokensExpire()
+{
+    const QString idle = m_client->token(QStringLiteral("idle@example.org"), "idle password");
+    const QString busy = m_client->token(QStringLiteral("busy@example.org"), "busy password");
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 day = 24 * 3600;
+    // Both made long ago; one used 89 days ago, the other last used 91 days ago.
+    execSql(QStringLiteral("UPDATE tokens SET created = %1, last_used = %2 WHERE account_id = "
+                           "(SELECT id FROM accounts WHERE email = 'busy@example.org')")
+                .arg(now - 400 * day)
+                .arg(now - 89 * day));
+    execSql(QStringLiteral("UPDATE tokens SET created = %1, last_used = %2 WHERE account_id = "
+                           "(SELECT id FROM accounts WHERE email = 'idle@example.org')")
+                .arg(now - 400 * day)
+                .arg(now - 91 * day));
+    const auto about = [this](const QString &token) {
+        return m_client->get(m_client->request(QStringLiteral("/drive/v1/about"), token)).status;
+    };
+    QCOMPARE(about(idle), 401);
+    QCOMPARE(about(busy), 200);
+    // Using it counted as a use: it is good for another 90 days.
+    execSql(QStringLiteral("UPDATE tokens SET created = 0"));
+    QCOMPARE(about(busy), 200);
+    QCOMPARE(about(idle), 401);
 }
 
 void TestServerPages::updateWithoutRelease()
@@ -682,10 +803,10 @@ void TestServerPages::logKeepsNoSecrets()
 {
     // Every secret of this run (passwords, tokens, the client secret), and the history
     // link's token, which the log shows as ***.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QCOMPARE(m_client->get(m_client->request(historyPath(m_token, now))).status, 200);
+    QCOMPARE(openHistory(m_token).status, 200);
     const QByteArray log = m_server.log();
-    QVERIFY(log.contains("GET /login/*** 200"));
+    QVERIFY(log.contains("GET /login/*** 303"));
+    QVERIFY(log.contains("GET /history 200"));
     QVERIFY(log.contains("POST /support/tickets/ 200"));
     const QString leaked = m_server.secretInLog(m_client->secrets());
     QVERIFY2(leaked.isEmpty(), qPrintable(QStringLiteral("secret in the log: ") + leaked));

@@ -622,6 +622,20 @@ void TestServerUploads::hostileNames_data()
         << QByteArray("attachment; filename*=UTF-8'ru'a%0D%0AX-Evil: 1.txt") << "aX-Evil: 1.txt";
     QTest::newRow("no name") << QByteArray() << "file";
     QTest::newRow("quoted name") << QByteArray("attachment; filename=\"q u.txt\"") << "q u.txt";
+    // "photo\u202Egnp.exe" would show as "photoexe.png".
+    QTest::newRow("right-to-left override")
+        << QByteArray("attachment; filename*=UTF-8''photo%E2%80%AEgnp.exe") << "photognp.exe";
+    QTest::newRow("bidirectional controls, plain")
+        << QByteArray("attachment; filename=a\xe2\x80\xae"
+                      "b\xe2\x81\xa6"
+                      "c\xe2\x80\x8f"
+                      ".txt")
+        << "abc.txt";
+    QTest::newRow("encoded NUL") << QByteArray("attachment; filename*=UTF-8''report%00.exe.txt")
+                                 << "report.exe.txt";
+    QTest::newRow("encoded NUL in Latin-1")
+        << QByteArray("attachment; filename*=ISO-8859-1''a%00%E9.txt")
+        << QString::fromUtf8("aé.txt");
 }
 
 void TestServerUploads::hostileNames()

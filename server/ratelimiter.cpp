@@ -1,0 +1,47 @@
+#include "ratelimiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The table is swept of refilled buckets at most this often, so it stays as large as the
+// set of keys active lately.
+const double sweepSeconds = 60;
+} // namespace
+
+RateLimiter::RateLimiter(int burst, double refillSeconds)
+    : m_burst(std::max(1, burst)), m_refillSeconds(std::max(0.001, refillSeconds))
+{
+}
+
+bool RateLimiter::take(const QString &key, double now, int *retryAfter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (now - m_lastSweep > sweepSeconds)
+        forgetFull(now);
+    auto found = m_buckets.find(key);
+    if (found == m_buckets.end())
+        found = m_buckets.insert(key, Bucket{double(m_burst), now});
+    Bucket &bucket = found.value();
+    bucket.tokens =
+        std::min(double(m_burst), bucket.tokens + (now - bucket.updated) / m_refillSeconds);
+    bucket.updated = now;
+    if (bucket.tokens >= 1) {
+        bucket.tokens -= 1;
+        return true;
+    }
+    if (retryAfter)
+        *retryAfter = int(std::ceil((1 - bucket.tokens) * m_refillSeconds));
+    return false;
+}
+
+void RateLimiter::forgetFull(double now)
+{
+    m_lastSweep = now;
+    for (auto it = m_buckets.begin(); it != m_buckets.end();) {
+        if (it->tokens + (now - it->updated) / m_refillSeconds >= m_burst)
+            it = m_buckets.erase(it);
+        else
+            ++it;
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+
+// Token buckets by key (an address, an account): each key may spend `burst` attempts at
+// once and earns one back every `refillSeconds`. Safe from any thread.
+class RateLimiter
+{
+public:
+    RateLimiter(int burst, double refillSeconds);
+
+    // Spends one attempt of `key` at time `now` (seconds); false when none is left. Then
+    // `retryAfter` (when given) says in how many seconds the next one comes.
+    bool take(const QString &key, double now, int *retryAfter = nullptr);
+
+private:
+    struct Bucket
+    {
+        double tokens = 0;
+        double updated = 0;
+    };
+    void forgetFull(double now);
+
+    int m_burst;
+    double m_refillSeconds;
+    std::mutex m_mutex;
+    QHash<QString, Bucket> m_buckets;
+    double m_lastSweep = 0;
+};

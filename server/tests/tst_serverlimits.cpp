@@ -1,0 +1,422 @@
+// What one client may hold of a real zelto-server: slow and idle connections, header floods,
+// connection caps and login rates, tried with real sockets on loopback.
+
+#include "serverprocess.h"
+#include "serviceclient.h"
+
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+// Connections from many addresses: 127.0.1.x is loopback too, and the per-address cap
+// counts them apart, as it would count many real clients.
+QHostAddress sourceAddress(int index)
+{
+    return QHostAddress(QStringLiteral("127.0.1.%1").arg(1 + index / 10));
+}
+
+std::unique_ptr<QTcpSocket> connectPlain(const ServerProcess &server, const QHostAddress &from)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(from);
+    socket->connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    return socket;
+}
+
+std::unique_ptr<QSslSocket> connectTls(const ServerProcess &server, const ServiceClient &client,
+                                       const QHostAddress &from)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setSslConfiguration(client.sslConfiguration());
+    socket->bind(from);
+    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(server.port()));
+    return socket;
+}
+
+template <typename Sockets> int connectedCount(const Sockets &sockets)
+{
+    int count = 0;
+    for (const auto &socket : sockets)
+        count += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class TestServerLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slowAndIdleConnectionsDoNotStallRequests();
+    void idleKeptAliveConnectionIsClosed();
+    void slowRefusedBodiesHoldNoWorker();
+    void slowUploadsDoNotStallRequests();
+    void largeUploadsArriveIntact();
+    void headerFloodIsRefused();
+    void headLimits_data();
+    void headLimits();
+    void connectionsPerAddressAreCapped();
+    void loginsAreRateLimited();
+    void hashingQueueIsBounded();
+};
+
+void TestServerLimits::slowAndIdleConnectionsDoNotStallRequests()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+
+    // 100 connections that never begin TLS, 100 that send a request head one line a second.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    std::vector<std::unique_ptr<QSslSocket>> slow;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(connectPlain(server, sourceAddress(i)));
+        slow.push_back(connectTls(server, client, sourceAddress(100 + i)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(idle), 100, 10000);
+    int encrypted = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (encrypted = int(std::count_if(slow.begin(), slow.end(),
+                                       [](const auto &s) { return s->isEncrypted(); }))) == 100,
+        20000);
+    for (auto &socket : slow)
+        socket->write("GET /ping?q=slow HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QTest::qWait(1000);
+    for (auto &socket : slow)
+        socket->write("X-Slow: 1\r\n");
+
+    // A normal request is answered while all of them hold their connections.
+    const ServiceClient::Reply ping = client.get(client.request(QStringLiteral("/ping?q=fast")));
+    QCOMPARE(ping.status, 200);
+    QCOMPARE(ping.body, QByteArray("fast"));
+    QCOMPARE(connectedCount(idle), 100);
+    QCOMPARE(connectedCount(slow), 100);
+
+    // However slowly its lines come, a head that is not complete within its deadline ends
+    // its connection; so does a connection that never says anything.
+    int line = 2;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (auto &socket : slow) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(QByteArray("X-Slow: ") + QByteArray::number(line) + "\r\n");
+            }
+            ++line;
+            return connectedCount(slow) == 0 && connectedCount(idle) == 0;
+        }(),
+        30000);
+    for (auto &socket : slow)
+        QVERIFY(!socket->readAll().contains("200 OK"));
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::idleKeptAliveConnectionIsClosed()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    auto socket = connectTls(server, client, QHostAddress::LocalHost);
+    QVERIFY(socket->waitForEncrypted(10000));
+    socket->write("GET /ping?q=one HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket->readAll()).endsWith("one"), 10000);
+    QVERIFY(answer.startsWith("HTTP/1.1 200"));
+    // Kept alive, then dropped once it has stayed quiet past the keep-alive limit.
+    QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 15000);
+}
+
+void TestServerLimits::slowRefusedBodiesHoldNoWorker()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // More uploads without a token than the server has workers, each sending its first
+    // 100 KiB at once and then a byte now and then.
+    std::vector<std::unique_ptr<QSslSocket>> uploads;
+    for (int i = 0; i < 40; ++i)
+        uploads.push_back(connectTls(server, client, sourceAddress(i)));
+    for (auto &socket : uploads) {
+        QVERIFY(socket->waitForEncrypted(10000));
+        socket->write("PUT /upload/drive/v1/files/x HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      "Content-Length: 1000000\r\n\r\n" +
+                      QByteArray(100 * 1024, 'b'));
+    }
+    QTest::qWait(1000);
+    for (auto &socket : uploads)
+        socket->write("b");
+
+    const ServiceClient::Reply ping = client.get(client.request(QStringLiteral("/ping?q=fast")));
+    QCOMPARE(ping.status, 200);
+    // They are all still sending, and none has had its answer yet.
+    QCOMPARE(connectedCount(uploads), 40);
+    for (auto &socket : uploads)
+        QVERIFY(socket->readAll().isEmpty());
+}
+
+void TestServerLimits::slowUploadsDoNotStallRequests()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("slow@example.org"), "slow password");
+    const QString folder =
+        client.initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    QVERIFY(!folder.isEmpty());
+    // Accepted uploads, more than there are workers, each sending 100 KiB and then a byte now
+    // and then.
+    std::vector<std::unique_ptr<QSslSocket>> uploads;
+    for (int i = 0; i < 40; ++i)
+        uploads.push_back(connectTls(server, client, sourceAddress(i)));
+    for (auto &socket : uploads) {
+        QVERIFY(socket->waitForEncrypted(10000));
+        socket->write("POST /upload/drive/v1/files?fields=id&parent=" + folder.toLatin1() +
+                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toLatin1() +
+                      "\r\nContent-Type: application/octet-stream\r\n"
+                      "Content-Disposition: attachment; filename=slow.bin\r\n"
+                      "Content-Length: 1000000\r\n\r\n" +
+                      QByteArray(100 * 1024, 's'));
+    }
+    QTest::qWait(1000);
+    for (auto &socket : uploads)
+        socket->write("s");
+
+    // The account, a new login and the probe are all answered meanwhile.
+    QCOMPARE(client.get(client.request(QStringLiteral("/drive/v1/about"), token)).status, 200);
+    QCOMPARE(client.passwordGrant(QStringLiteral("slow@example.org"), "slow password").status, 200);
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=fast"))).status, 200);
+    QCOMPARE(connectedCount(uploads), 40);
+    for (auto &socket : uploads)
+        QVERIFY(socket->readAll().isEmpty());
+}
+
+void TestServerLimits::largeUploadsArriveIntact()
+{
+    // Bodies far larger than what the server buffers per request, several at once: the
+    // connection is paused and resumed many times while each streams to its file.
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("large@example.org"), "large password");
+    QList<QByteArray> contents;
+    QList<QString> items;
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < 3; ++i) {
+        QByteArray content(24 * 1024 * 1024 + i * 4099, Qt::Uninitialized);
+        for (int j = 0; j < content.size(); ++j)
+            content[j] = char((j * 7 + i * 13 + j / 4096) & 0xff);
+        contents.append(content);
+        items.append(client.initUpload(token));
+        QVERIFY(!items.last().isEmpty());
+        replies.append(
+            client.startPutFile(token, items.last(), QStringLiteral("large.bin"), content));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const ServiceClient::Reply reply = client.wait(replies.at(i));
+        QCOMPARE(reply.status, 200);
+        const ServiceClient::Reply file =
+            client.get(client.request(QStringLiteral("/d/") + items.at(i)));
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.body.size(), contents.at(i).size());
+        QVERIFY(file.body == contents.at(i));
+    }
+}
+
+void TestServerLimits::headerFloodIsRefused()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const qint64 before = server.residentBytes();
+    QVERIFY(before > 0);
+
+    // 20 connections, each sending header lines without end (up to 8 MiB each).
+    std::vector<std::unique_ptr<QSslSocket>> flooders;
+    std::vector<QByteArray> answers(20);
+    std::vector<qint64> sent(20, 0);
+    for (int i = 0; i < 20; ++i)
+        flooders.push_back(connectTls(server, client, sourceAddress(i * 10)));
+    for (auto &socket : flooders)
+        QVERIFY(socket->waitForEncrypted(10000));
+    const QByteArray block = [] {
+        QByteArray lines;
+        for (int i = 0; i < 1000; ++i)
+            lines += "X-Flood-" + QByteArray::number(i) + ": " + QByteArray(50, 'f') + "\r\n";
+        return lines;
+    }();
+    for (auto &socket : flooders)
+        socket->write("GET /ping?q=flood HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (size_t i = 0; i < flooders.size(); ++i) {
+                QSslSocket &socket = *flooders[i];
+                answers[i] += socket.readAll();
+                if (socket.state() == QAbstractSocket::ConnectedState && sent[i] < 8 << 20 &&
+                    socket.bytesToWrite() < 256 * 1024) {
+                    socket.write(block);
+                    sent[i] += block.size();
+                }
+            }
+            return connectedCount(flooders) == 0;
+        }(),
+        60000);
+    for (size_t i = 0; i < flooders.size(); ++i) {
+        answers[i] += flooders[i]->readAll();
+        // Refused with 431, or simply cut off; never answered.
+        QVERIFY2(answers[i].isEmpty() || answers[i].startsWith("HTTP/1.1 431"),
+                 answers[i].left(100).constData());
+        QVERIFY(sent[i] < 8 << 20);
+    }
+    const qint64 after = server.residentBytes();
+    QVERIFY2(after < 100 * 1024 * 1024, qPrintable(QString::number(after)));
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::headLimits_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("lineBytes");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("100 lines") << 100 << 20 << 200;
+    QTest::newRow("101 lines") << 101 << 20 << 431;
+    QTest::newRow("59 KiB in 11 lines") << 11 << 6000 << 200;
+    QTest::newRow("75 KiB in 12 lines") << 12 << 7000 << 431;
+    QTest::newRow("70 KiB in one line") << 2 << 70000 << 431;
+}
+
+void TestServerLimits::headLimits()
+{
+    QFETCH(int, lines);
+    QFETCH(int, lineBytes);
+    QFETCH(int, status);
+
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // The Host line counts as one.
+    QByteArray request = "GET /ping?q=head HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 1; i < lines; ++i)
+        request += "X-Line-" + QByteArray::number(i) + ": " + QByteArray(lineBytes, 'x') + "\r\n";
+    const QByteArray answer = client.raw(request + "\r\n");
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+             answer.left(100).constData());
+    // A refused head ends its connection; the server goes on.
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::connectionsPerAddressAreCapped()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("5")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 5; ++i)
+        held.push_back(connectPlain(server, sourceAddress(0)));
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(held), 5, 10000);
+    QTest::qWait(200);
+    // The sixth from that address is closed at once; other addresses are not affected.
+    auto extra = connectPlain(server, sourceAddress(0));
+    QTRY_COMPARE_WITH_TIMEOUT(extra->state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(connectedCount(held), 5);
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=other"))).status, 200);
+}
+
+void TestServerLimits::loginsAreRateLimited()
+{
+    ServerProcess server;
+    // Four attempts at once from one address, two for one account.
+    QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("4")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "right").status, 200);
+    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
+    // The account's budget is spent: even the right password waits now.
+    const ServiceClient::Reply account =
+        client.passwordGrant(QStringLiteral("rate@example.org"), "right");
+    QCOMPARE(account.status, 429);
+    QCOMPARE(account.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("too_many_requests"));
+    QVERIFY(account.header("Retry-After").toInt() >= 1);
+    QVERIFY(!account.json().contains(QStringLiteral("access_token")));
+
+    // The address has one attempt left, for any account; then it waits too.
+    QCOMPARE(client.passwordGrant(QStringLiteral("other@example.org"), "pw").status, 200);
+    const ServiceClient::Reply address =
+        client.passwordGrant(QStringLiteral("third@example.org"), "pw");
+    QCOMPARE(address.status, 429);
+    QVERIFY(address.header("Retry-After").toInt() >= 1);
+    // Nothing was registered by the refused attempt.
+    QCOMPARE(
+        client.get(client.request(QStringLiteral("/join/email/check.xml?email=third@example.org")))
+            .body.contains("unknown"),
+        true);
+    // The rest of the service goes on.
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=still"))).status, 200);
+}
+
+void TestServerLimits::hashingQueueIsBounded()
+{
+    ServerProcess server;
+    // One hash at a time, four waiting; no rate limit in the way.
+    QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("1000"),
+                           QStringLiteral("--hashing-threads"), QStringLiteral("1")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    std::vector<std::unique_ptr<QSslSocket>> logins;
+    for (int i = 0; i < 20; ++i)
+        logins.push_back(connectTls(server, client, sourceAddress(i * 10)));
+    for (auto &socket : logins)
+        QVERIFY(socket->waitForEncrypted(10000));
+    for (int i = 0; i < 20; ++i) {
+        QByteArray body;
+        const QList<QPair<QByteArray, QByteArray>> fields = {
+            {"grant_type", "password"},
+            {"username", "queue" + QByteArray::number(i) + "@example.org"},
+            {"password", "pw"}};
+        for (const auto &field : fields)
+            body += "--b\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n" +
+                    field.second + "\r\n";
+        body += "--b--\r\n";
+        logins[size_t(i)]->write("POST /oauth2/token HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 "Authorization: " +
+                                 ServiceClient::basicAuthorization() +
+                                 "\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                                 "Content-Length: " +
+                                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    std::vector<QByteArray> answers(20);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            int complete = 0;
+            for (size_t i = 0; i < logins.size(); ++i) {
+                answers[i] += logins[i]->readAll();
+                complete += answers[i].contains("}") ? 1 : 0;
+            }
+            return complete == 20;
+        }(),
+        60000);
+    int accepted = 0;
+    int refused = 0;
+    for (const QByteArray &answer : answers) {
+        if (answer.startsWith("HTTP/1.1 200"))
+            ++accepted;
+        else if (answer.startsWith("HTTP/1.1 429") && answer.contains("too_many_requests"))
+            ++refused;
+        else
+            QFAIL(answer.left(200).constData());
+    }
+    // Those that found the queue full were told so at once instead of piling up.
+    QVERIFY2(accepted >= 1 && accepted <= 5, qPrintable(QString::number(accepted)));
+    QCOMPARE(refused, 20 - accepted);
+}
+
+QTEST_GUILESS_MAIN(TestServerLimits)
+#include "tst_serverlimits.moc"
