@@ -8,6 +8,7 @@
 
 #include "serverprocess.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
@@ -60,6 +61,7 @@ private slots:
     void feedbackCarriesTheLogWithoutSecrets();
     void repliesAreReadByTheirRequest();
     void browserLogin();
+    void historyCodeOpensTheHistoryOnce();
     void failedCodeExchangeKeepsSecretsOut();
     void untrustedCertificateFails();
     void stalledServerTimesOut();
@@ -353,6 +355,43 @@ void TestAutorization::browserLogin()
                               QStringLiteral("ann@example.org"), 10000);
     QVERIFY(!auth.isEmpty());
     QCOMPARE(auth.last().at(0).toBool(), true);
+}
+
+void TestAutorization::historyCodeOpensTheHistoryOnce()
+{
+    // Logged in by the previous case.
+    QVERIFY(m_account->isAuth());
+    QSignalSpy ready(m_account, &Autorization::historyCodeReady);
+    m_account->requestHistoryCode();
+    QVERIFY(ready.wait(10000));
+    const QString code = ready.first().at(0).toString();
+    QVERIFY(!code.isEmpty());
+    QVERIFY(!code.contains(m_account->token()));
+
+    const QString seconds = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash((code + seconds).toUtf8(), QCryptographicHash::Md5).toHex());
+    QNetworkAccessManager network;
+    const auto open = [&] {
+        QNetworkRequest request(QUrl(m_endpoints.serverHistory() + code + QLatin1Char('/') +
+                                     digest + QLatin1Char('/') + seconds));
+        request.setSslConfiguration(TlsTrust::sslConfiguration());
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = network.get(request);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(10000);
+        reply->deleteLater();
+        return reply;
+    };
+    // The service turns the code into a session and sends the browser to an address
+    // without it; the same link a second time is refused.
+    QNetworkReply *first = open();
+    QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 303);
+    QVERIFY(!first->rawHeader("Location").contains(code.toUtf8()));
+    QVERIFY(first->rawHeader("Set-Cookie").startsWith("zelto_history="));
+    QNetworkReply *second = open();
+    QCOMPARE(second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
 }
 
 void TestAutorization::failedCodeExchangeKeepsSecretsOut()
