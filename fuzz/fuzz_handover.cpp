@@ -1,0 +1,46 @@
+// The hand-over message: any bytes a local process may send must be read safely, and whatever
+// the launcher writes must come back as exactly the same folder and arguments.
+
+#include "app/handovermessage.h"
+#include "handoverencoder.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(data), int(size));
+    HandOverMessage ignored;
+    HandOverMessage::decode(raw, &ignored);
+
+    // The same bytes as a launch: the folder, then arguments, separated by NUL (argv cannot
+    // hold NUL). Only valid UTF-8 has a defined meaning on the receiving side.
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            parts.emplace_back();
+        else
+            parts.back() += char(data[i]);
+    }
+    for (const std::string &part : parts) {
+        const QString text = QString::fromStdString(part);
+        if (text.toStdString() != part)
+            return 0;
+    }
+    const std::vector<std::string> arguments(parts.begin() + 1, parts.end());
+    HandOverMessage message;
+    if (!HandOverMessage::decode(QByteArray::fromStdString(encodeHandOver(parts[0], arguments)),
+                                 &message))
+        __builtin_trap();
+    if (message.folder() != QString::fromStdString(parts[0]) ||
+        message.arguments().size() != int(arguments.size()))
+        __builtin_trap();
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (message.arguments().at(int(i)) != QString::fromStdString(arguments[i]))
+            __builtin_trap();
+    return 0;
+}
