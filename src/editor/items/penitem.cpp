@@ -27,7 +27,9 @@ void PenItem::addPoint(const QPointF &p)
         placeBox(QRectF(int(p.x() - (w + 5)), int(p.y() - (w + 5)), w + 10, w + 10));
     } else {
         const QRectF inner = g.normalized().adjusted(15, 15, -15, -15);
-        if (!inner.contains(p)) {
+        // A box under 30 pixels has no inside: QRectF would turn the inverted rectangle
+        // round and keep samples that lie outside the box, where they are not painted.
+        if (inner.width() <= 0 || inner.height() <= 0 || !inner.contains(p)) {
             if (p.x() > inner.right()) {
                 QRectF box = m_geometry;
                 box.setWidth(int(box.width() + p.x() - inner.right()));
