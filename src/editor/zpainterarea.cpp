@@ -446,6 +446,7 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
     result.setDevicePixelRatio(1.0);
 
     const QList<QQuickItem *> children = childItems();
+    m_rendering = true;
     QPainter painter(&result);
     if (antialiasing)
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -463,5 +464,6 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
         item->paint(&painter);
         painter.restore();
     }
+    m_rendering = false;
     return result;
 }

@@ -76,6 +76,16 @@ void AbstractGraphItem::setCheck(bool checked)
     emit checkChanged(checked);
 }
 
+void AbstractGraphItem::setCheckAlong(bool checked)
+{
+    if (m_checked == checked)
+        return;
+    m_checked = checked;
+    if (m_upToZ && m_paintScene)
+        setZ(m_paintScene->getLastZ());
+    update();
+}
+
 void AbstractGraphItem::setColor(const QColor &color)
 {
     if (m_color == color)
