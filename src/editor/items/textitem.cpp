@@ -134,7 +134,7 @@ void TextItem::calcGeometry(bool wrap)
         // The character typed last starts the new line; a line of one word that is too
         // long stays as it is rather than leaving an empty line behind.
         if (area && x() + m_textWidth > right - 1 && m_cursor.x() >= 2) {
-            m_text.insert(position(m_cursor) - 1, QLatin1Char('\n'));
+            m_text.insert(textPosition(m_cursor) - 1, QLatin1Char('\n'));
             m_cursor = QPoint(1, m_cursor.y() + 1);
             measure();
         }
@@ -146,7 +146,7 @@ void TextItem::calcGeometry(bool wrap)
 
 // --- Text and selection -----------------------------------------------------------------------
 
-int TextItem::position(QPoint columnLine) const
+int TextItem::textPosition(QPoint columnLine) const
 {
     int pos = 0;
     for (int i = 0; i < columnLine.y() && i < m_lines.size(); ++i)
@@ -172,7 +172,7 @@ void TextItem::setText(const QString &text)
 
 void TextItem::insertAtCursor(const QString &inserted)
 {
-    const int at = position(m_cursor);
+    const int at = textPosition(m_cursor);
     setText(QString(m_text).insert(at, inserted));
     m_cursor = columnLineAt(at + inserted.size());
 }
@@ -225,8 +225,8 @@ QString TextItem::getSelectedText() const
 void TextItem::deleteSelection()
 {
     const QPoint first = selectionFirst();
-    const int from = position(first);
-    const int to = position(selectionLast());
+    const int from = textPosition(first);
+    const int to = textPosition(selectionLast());
     setText(QString(m_text).remove(from, to - from));
     m_cursor = first;
     clearSelection();
@@ -433,7 +433,7 @@ void TextItem::handleEditingKey(QKeyEvent *event)
         if (hasSelection()) {
             deleteSelection();
         } else if (m_cursor != QPoint(0, 0)) {
-            const int at = position(m_cursor);
+            const int at = textPosition(m_cursor);
             setText(QString(m_text).remove(at - 1, 1));
             m_cursor = left;
         }
@@ -508,7 +508,7 @@ void TextItem::handleEditingKey(QKeyEvent *event)
         if (hasSelection())
             deleteSelection();
         else if (m_cursor.x() < lineLength || m_cursor.y() < last)
-            setText(QString(m_text).remove(position(m_cursor), 1));
+            setText(QString(m_text).remove(textPosition(m_cursor), 1));
         break;
     case Qt::Key_Home:
         clearSelection();

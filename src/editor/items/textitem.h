@@ -70,7 +70,7 @@ protected:
 
 private:
     // Whole text and cursor edits; positions count each line break as one character.
-    int position(QPoint columnLine) const;
+    int textPosition(QPoint columnLine) const;
     QPoint columnLineAt(int position) const;
     void setText(const QString &text);
     void insertAtCursor(const QString &inserted);
