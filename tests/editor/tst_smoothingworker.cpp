@@ -16,12 +16,20 @@ class TestSmoothingWorker : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void quadSamples_data();
     void quadSamples();
     void smoothKeepsEndsAndFewPoints();
     void manyQuickStrokes();
     void curveArrivesWhileDrawing();
     void closingMidStroke();
+
+private:
+    PenModule *penTool() const;
+
+    // One painter area for the whole run: the ThreadSanitizer build of Qt Quick items
+    // crashes when a second area with items is destroyed in the same process.
+    ZPainterArea *m_area = nullptr;
 };
 
 Q_DECLARE_METATYPE(QVector<QPointF>)
@@ -37,6 +45,17 @@ QVector<QPointF> wave(int count, qreal phase)
 }
 
 } // namespace
+
+void TestSmoothingWorker::initTestCase()
+{
+    m_area = new ZPainterArea;
+    m_area->setSize(QSizeF(1000, 800));
+}
+
+PenModule *TestSmoothingWorker::penTool() const
+{
+    return qobject_cast<PenModule *>(m_area->moduleFromName(QStringLiteral("Pen")));
+}
 
 void TestSmoothingWorker::quadSamples_data()
 {
@@ -85,9 +104,8 @@ void TestSmoothingWorker::smoothKeepsEndsAndFewPoints()
 
 void TestSmoothingWorker::manyQuickStrokes()
 {
-    ZPainterArea area;
-    area.setSize(QSizeF(1000, 800));
-    auto *module = qobject_cast<PenModule *>(area.moduleFromName(QStringLiteral("Pen")));
+    ZPainterArea &area = *m_area;
+    PenModule *module = penTool();
     QVERIFY(module);
     QList<PenItem *> pens;
     QList<QVector<QPointF>> finished;
@@ -118,9 +136,8 @@ void TestSmoothingWorker::manyQuickStrokes()
 
 void TestSmoothingWorker::curveArrivesWhileDrawing()
 {
-    ZPainterArea area;
-    area.setSize(QSizeF(1000, 800));
-    auto *module = qobject_cast<PenModule *>(area.moduleFromName(QStringLiteral("Pen")));
+    ZPainterArea &area = *m_area;
+    PenModule *module = penTool();
     const QVector<QPointF> points = wave(40, 1);
     module->beginPaintItem(&area, points.first().toPoint());
     QCOMPARE(module->worker()->processedCount() <= 1, true);
@@ -141,14 +158,14 @@ void TestSmoothingWorker::curveArrivesWhileDrawing()
 
 void TestSmoothingWorker::closingMidStroke()
 {
-    auto *area = new ZPainterArea;
-    auto *module = qobject_cast<PenModule *>(area->moduleFromName(QStringLiteral("Pen")));
+    PenModule *module = penTool();
     const QVector<QPointF> points = wave(300, 2);
-    module->beginPaintItem(area, points.first().toPoint());
+    module->beginPaintItem(m_area, points.first().toPoint());
     for (const QPointF &p : points)
-        module->paintItem(area, p.toPoint());
+        module->paintItem(m_area, p.toPoint());
     // The window closes while the worker may still be smoothing.
-    delete area;
+    delete m_area;
+    m_area = nullptr;
 }
 
 QTEST_MAIN(TestSmoothingWorker)
