@@ -81,8 +81,7 @@ void AbstractGraphItem::setCheckAlong(bool checked)
     if (m_checked == checked)
         return;
     m_checked = checked;
-    if (m_upToZ && m_paintScene)
-        setZ(m_paintScene->getLastZ());
+    // Not raised: the companion's box would cover the other item and take its presses.
     update();
 }
 

@@ -206,7 +206,6 @@ void PenItem::mouseMoveEvent(QMouseEvent *event)
     qreal a = m_lastMousePoint.x() - pointer.x();
     qreal o = m_lastMousePoint.y() - pointer.y();
     const QRectF g = m_geometry;
-    const QRectF before = m_rect;
     QRectF next;
     const bool corner = !m_edgeOrBody && (m_left || m_top || m_right || m_bottom);
     if (!m_pressedOnKey || !(m_left || m_top || m_right || m_bottom)) {
@@ -244,7 +243,10 @@ void PenItem::mouseMoveEvent(QMouseEvent *event)
         else
             next = QRectF(x - a, y, w + a, h);
     }
-    scalePaintPoints(before, next);
+    // Scaled from the stroke as it was at the press, so that a box squeezed to nothing on
+    // the way to being mirrored does not lose the stroke's shape.
+    m_paintPoints = m_pointsAtPress;
+    scalePaintPoints(m_rectAtPress, next);
     m_rect = next;
     placeBox(next.normalized());
     createKeyPosition();
