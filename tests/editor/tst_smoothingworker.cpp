@@ -44,6 +44,17 @@ QVector<QPointF> wave(int count, qreal phase)
     return points;
 }
 
+// The same curve, up to rounding: a finished stroke is moved into its trimmed box.
+bool sameCurve(const QVector<QPointF> &a, const QVector<QPointF> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (qAbs(a.at(i).x() - b.at(i).x()) > 1e-6 || qAbs(a.at(i).y() - b.at(i).y()) > 1e-6)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void TestSmoothingWorker::initTestCase()
@@ -122,7 +133,7 @@ void TestSmoothingWorker::manyQuickStrokes()
         auto *pen = qobject_cast<PenItem *>(module->lastItem());
         QVERIFY(pen);
         // The stroke ends with the curve of all its samples, and nothing of another.
-        QCOMPARE(pen->paintPoints(), ThreadAliasingPoint::smooth(pen->rawPoints()));
+        QVERIFY(sameCurve(pen->paintPoints(), ThreadAliasingPoint::smooth(pen->rawPoints())));
         pens << pen;
         finished << pen->paintPoints();
         if (stroke % 10 == 0)

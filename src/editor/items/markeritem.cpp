@@ -17,12 +17,17 @@ void MarkerItem::paint(QPainter *painter)
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     painter->setOpacity(0.5);
-    if (m_paintPoints.size() > 1) {
-        QPainterPath path(m_paintPoints.first());
-        for (int i = 1; i < m_paintPoints.size(); ++i)
-            path.lineTo(m_paintPoints.at(i));
-        painter->drawPath(path);
-    }
+    // One path for every stretch in view, so that where they overlap they are filled once.
+    QPainterPath path;
+    const QVector<QPolygonF> runs = runsIn(painter);
+    for (const QPolygonF &run : runs)
+        path.addPolygon(run);
+    painter->drawPath(path);
     painter->restore();
     AbstractGraphItem::paint(painter);
+}
+
+qreal MarkerItem::strokeReach() const
+{
+    return (m_lineWidth + 10) / 2.0 + 2;
 }

@@ -12,4 +12,7 @@ public:
     explicit MarkerItem(QQuickItem *paintScene = nullptr);
 
     void paint(QPainter *painter) override;
+
+protected:
+    qreal strokeReach() const override;
 };

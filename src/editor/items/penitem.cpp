@@ -23,45 +23,40 @@ void PenItem::addPoint(const QPointF &p)
 {
     const int w = m_lineWidth;
     const QRectF g = m_geometry;
+    const QRectF boxBefore(position(), size());
     if (g.isEmpty()) {
         placeBox(QRectF(int(p.x() - (w + 5)), int(p.y() - (w + 5)), w + 10, w + 10));
     } else {
         const QRectF inner = g.normalized().adjusted(15, 15, -15, -15);
+        // Each growth costs a repaint of the whole stroke, so the box grows by a quarter
+        // more than it must; finishStroke() trims it when the stroke ends.
+        const qreal slackX = qMax(64.0, g.width() / 4);
+        const qreal slackY = qMax(64.0, g.height() / 4);
         // A box under 30 pixels has no inside: QRectF would turn the inverted rectangle
         // round and keep samples that lie outside the box, where they are not painted.
         if (inner.width() <= 0 || inner.height() <= 0 || !inner.contains(p)) {
             if (p.x() > inner.right()) {
                 QRectF box = m_geometry;
-                box.setWidth(int(box.width() + p.x() - inner.right()));
+                box.setWidth(int(box.width() + p.x() - inner.right() + slackX));
                 placeBox(box);
             }
             if (p.y() > inner.bottom()) {
                 QRectF box = m_geometry;
-                box.setHeight(int(w + box.height() + p.y() - inner.bottom()));
+                box.setHeight(int(w + box.height() + p.y() - inner.bottom() + slackY));
                 placeBox(box);
             }
             // Growing left or up moves the box; the samples move the other way so that the
             // stroke stays where it is on screen.
             if (p.x() < inner.left()) {
-                const qreal d = inner.left() - p.x();
-                const QPointF shift(float(w + d), 0);
-                for (QPointF &raw : m_rawPoints)
-                    raw += shift;
-                for (QPointF &painted : m_paintPoints)
-                    painted += shift;
-                ++m_shiftSerial;
+                const qreal d = inner.left() - p.x() + slackX;
+                shiftPoints(QPointF(float(w + d), 0));
                 const QRectF box = m_geometry;
                 placeBox(
                     QRectF(int(box.x() - d - w), box.y(), int(box.width() + d + w), box.height()));
             }
             if (p.y() < inner.top()) {
-                const qreal d = inner.top() - p.y();
-                const QPointF shift(0, float(w + d));
-                for (QPointF &raw : m_rawPoints)
-                    raw += shift;
-                for (QPointF &painted : m_paintPoints)
-                    painted += shift;
-                ++m_shiftSerial;
+                const qreal d = inner.top() - p.y() + slackY;
+                shiftPoints(QPointF(0, float(w + d)));
                 const QRectF box = m_geometry;
                 placeBox(
                     QRectF(box.x(), int(box.y() - d - w), box.width(), int(box.height() + d + w)));
@@ -70,11 +65,53 @@ void PenItem::addPoint(const QPointF &p)
     }
     m_rect = m_geometry;
     const QPointF local = p - position();
+    const QPointF previous = m_paintPoints.isEmpty() ? local : m_paintPoints.last();
     m_rawPoints.append(local);
     // Shown at once; the worker's smoothed curve replaces it shortly.
     m_paintPoints.append(local);
-    update();
     createKeyPosition();
+    if (QRectF(position(), size()) != boxBefore)
+        update();
+    else
+        update(reach(QRectF(previous, local)));
+}
+
+void PenItem::shiftPoints(const QPointF &offset)
+{
+    for (QPointF &raw : m_rawPoints)
+        raw += offset;
+    for (QPointF &painted : m_paintPoints)
+        painted += offset;
+    ++m_shiftSerial;
+}
+
+qreal PenItem::strokeReach() const
+{
+    return m_lineWidth / 2.0 + 2;
+}
+
+QRect PenItem::reach(const QRectF &r) const
+{
+    const qreal m = strokeReach();
+    return r.normalized().adjusted(-m, -m, m, m).toAlignedRect();
+}
+
+void PenItem::finishStroke()
+{
+    if (m_rawPoints.isEmpty())
+        return;
+    QRectF bounds(m_rawPoints.first(), QSizeF(0, 0));
+    for (const QPointF &p : qAsConst(m_rawPoints))
+        bounds |= QRectF(p, QSizeF(0, 0));
+    for (const QPointF &p : qAsConst(m_paintPoints))
+        bounds |= QRectF(p, QSizeF(0, 0));
+    const int margin = m_lineWidth + 15;
+    const QRect local = bounds.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    shiftPoints(-QPointF(local.topLeft()));
+    placeBox(QRectF(position() + local.topLeft(), local.size()));
+    m_rect = m_geometry;
+    createKeyPosition();
+    update();
 }
 
 void PenItem::removeLastPoint()
@@ -82,17 +119,29 @@ void PenItem::removeLastPoint()
     if (m_rawPoints.isEmpty())
         return;
     m_rawPoints.removeLast();
-    if (!m_paintPoints.isEmpty())
-        m_paintPoints.removeLast();
-    update();
+    if (m_paintPoints.isEmpty())
+        return;
+    const QPointF removed = m_paintPoints.takeLast();
+    update(reach(QRectF(m_paintPoints.isEmpty() ? removed : m_paintPoints.last(), removed)));
 }
 
 void PenItem::setPaintPoint(const QVector<QPointF> &points)
 {
     if (points.constData() == m_paintPoints.constData())
         return;
+    // Only the tail of a curve changes as it grows: repaint from where the lists differ.
+    int same = 0;
+    const int common = qMin(points.size(), m_paintPoints.size());
+    while (same < common && points.at(same) == m_paintPoints.at(same))
+        ++same;
+    QRectF changed;
+    for (int i = qMax(0, same - 1); i < m_paintPoints.size(); ++i)
+        changed |= QRectF(m_paintPoints.at(i), QSizeF(0, 0));
+    for (int i = qMax(0, same - 1); i < points.size(); ++i)
+        changed |= QRectF(points.at(i), QSizeF(0, 0));
     m_paintPoints = points;
-    update();
+    if (!changed.isNull() || same < common)
+        update(reach(changed));
 }
 
 void PenItem::takeSmoothed(const QVector<QPointF> &points, int rawCount, int shiftSerial)
@@ -121,14 +170,47 @@ QVector<QPointF> PenItem::mirroredPoints() const
     return points;
 }
 
+QVector<QPolygonF> PenItem::runsIn(const QPainter *painter) const
+{
+    const QVector<QPointF> points = mirroredPoints();
+    if (points.size() < 2)
+        return {};
+    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
+    if (clip.isEmpty() || clip.contains(QRectF(0, 0, width(), height())))
+        return {QPolygonF(points)};
+    // Only the stretches of the stroke that reach into what is being repainted.
+    const qreal m = strokeReach();
+    const QRectF near = clip.adjusted(-m, -m, m, m);
+    QVector<QPolygonF> runs;
+    QPolygonF run;
+    for (int i = 1; i < points.size(); ++i) {
+        const QPointF a = points.at(i - 1);
+        const QPointF b = points.at(i);
+        const bool inside = qMax(a.x(), b.x()) >= near.left() &&
+                            qMin(a.x(), b.x()) <= near.right() &&
+                            qMax(a.y(), b.y()) >= near.top() && qMin(a.y(), b.y()) <= near.bottom();
+        if (inside) {
+            if (run.isEmpty())
+                run << a;
+            run << b;
+        } else if (!run.isEmpty()) {
+            runs << run;
+            run.clear();
+        }
+    }
+    if (!run.isEmpty())
+        runs << run;
+    return runs;
+}
+
 void PenItem::paint(QPainter *painter)
 {
     setupPainter(painter);
-    // One polyline: round joins look as the segments' round caps would, at a fraction of the
+    // Polylines: round joins look as the segments' round caps would, at a fraction of the
     // cost of thousands of separate lines.
-    const QVector<QPointF> points = mirroredPoints();
-    if (points.size() > 1)
-        painter->drawPolyline(points.constData(), points.size());
+    const QVector<QPolygonF> runs = runsIn(painter);
+    for (const QPolygonF &run : runs)
+        painter->drawPolyline(run);
     AbstractGraphItem::paint(painter);
 }
 

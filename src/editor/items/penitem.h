@@ -2,6 +2,7 @@
 
 #include "editor/items/abstractgraphitem.h"
 
+#include <QPolygonF>
 #include <QVector>
 
 // A free-hand stroke. The pointer samples (raw points) grow the box as they come; what is
@@ -31,6 +32,9 @@ public:
     void takeSmoothed(const QVector<QPointF> &points, int rawCount, int shiftSerial);
     int shiftSerial() const { return m_shiftSerial; }
 
+    // Fits the box to the stroke once it is drawn.
+    void finishStroke();
+
     // Undo and redo of a reshape: box and painted points as they were.
     void applyShape(const QRectF &r, const QVector<QPointF> &points);
     // Rescaling of the painter area.
@@ -48,6 +52,12 @@ protected:
     void scalePaintPoints(const QRectF &from, const QRectF &to);
     // Paint points as painted: mirrored inside the box by a negative width or height.
     QVector<QPointF> mirroredPoints() const;
+    // The painted points as polylines, only those that reach into the painter's clip.
+    QVector<QPolygonF> runsIn(const QPainter *painter) const;
+    // How far the painted stroke reaches beyond its points.
+    virtual qreal strokeReach() const;
+    QRect reach(const QRectF &r) const;
+    void shiftPoints(const QPointF &offset);
 
     QVector<QPointF> m_rawPoints;
     QVector<QPointF> m_paintPoints;

@@ -80,6 +80,7 @@ void TextItem::setGeometry(const QRectF &r)
     m_geometry = r;
     placeBox();
     rebuildKeyPosition();
+    update();
 }
 
 void TextItem::rebuildKeyPosition()
@@ -88,7 +89,6 @@ void TextItem::rebuildKeyPosition()
     const qreal h = height();
     const auto at = [](qreal x, qreal y) { return QPointF(int(x), int(y)); };
     m_keyPositions = {at(5, 5), at(w - 5, 5), at(w - 5, h - 5), at(5, h - 5), at(w / 2, h / 2)};
-    update();
 }
 
 void TextItem::resize(const QRectF &r, qreal pointSize)
@@ -142,6 +142,7 @@ void TextItem::calcGeometry(bool wrap)
     m_geometry = QRectF(g0.x(), bottom - m_textHeight, m_textWidth, m_textHeight);
     placeBox();
     rebuildKeyPosition();
+    update();
 }
 
 // --- Text and selection -----------------------------------------------------------------------
@@ -308,7 +309,16 @@ void TextItem::paint(QPainter *painter)
 void TextItem::updateFlashing()
 {
     m_caretPhase = !m_caretPhase;
-    update();
+    // Only the caret's few pixels: a long text is not drawn again five times a second.
+    if (!m_readOnly)
+        update(caretRect());
+}
+
+QRect TextItem::caretRect() const
+{
+    const int line = qBound(0, m_cursor.y(), m_lines.size() - 1);
+    const int x = int(10 + advance(m_lines.at(line), m_cursor.x()));
+    return QRect(x - 2, 5 + line * (lineHeight() + 5) - 1, 5, lineHeight() + 3);
 }
 
 void TextItem::checkFlashing(bool on)

@@ -88,6 +88,7 @@ private:
     // The box is the text rectangle grown by 5.
     void placeBox();
     void updateAttachPoint();
+    QRect caretRect() const;
 
     QString m_text;
     QStringList m_lines{QString()};

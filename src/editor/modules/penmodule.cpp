@@ -67,5 +67,6 @@ void PenModule::endPaintItem(ZPainterArea *area, QPoint)
     // The last curve is handed over now, on this thread, and nothing arrives after it.
     m_worker->wait();
     m_worker->deliver();
+    item->finishStroke();
     addTostorage(item, area);
 }
