@@ -5,12 +5,16 @@
 #include "editor/items/markeritem.h"
 #include "editor/items/penitem.h"
 #include "editor/items/strokegeometry.h"
+#include "editor/items/stroketail.h"
+#include "editor/modules/graphmodule.h"
 #include "editor/zpainterarea.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <cmath>
 
 // Line, arrow, pen and marker items on their own, painted into images without a window.
 class TestStrokeItems : public QObject
@@ -29,6 +33,7 @@ private slots:
     void penGrowsUpLeftWhileTheStrokeStays();
     void markerCrossingIsUniform();
     void lineRescalesWithItsBox();
+    void longStrokeDrawnInPieces();
 
 private:
     Qt::KeyboardModifiers m_modifiers;
@@ -226,6 +231,52 @@ void TestStrokeItems::lineRescalesWithItsBox()
     line.setRect(QRectF(box.topLeft() * 2, box.size() * 2));
     // The box doubles from (55, 55), so does the line inside it.
     QCOMPARE(line.line(), QLineF(200, 200, 400, 300));
+}
+
+void TestStrokeItems::longStrokeDrawnInPieces()
+{
+    ZPainterArea area;
+    area.setSize(QSizeF(2000, 1200));
+    area.setCurrentColor(Qt::red);
+    area.setCurrentLineWidth(2);
+    GraphModule *tool = area.moduleFromName(QStringLiteral("Pen"));
+    QVector<QPoint> samples;
+    for (int i = 0; i < 300; ++i)
+        samples << QPoint(100 + 5 * i, int(600 + 300 * std::sin(i / 40.0)));
+    tool->beginPaintItem(&area, samples.first());
+    for (const QPoint &p : samples) {
+        tool->paintItem(&area, p);
+        // Time for the smoothed curve to come back, as between two pointer moves.
+        QTest::qWait(2);
+    }
+    auto *pen = qobject_cast<PenItem *>(area.childItems().last());
+    QVERIFY(pen);
+    // The curve runs through the middle of every two samples.
+    const auto everyMiddlePainted = [&](const QImage &image) {
+        for (int i = 1; i < samples.size(); ++i) {
+            const QPointF middle = QPointF(samples.at(i - 1) + samples.at(i)) / 2;
+            const QPoint at = (middle - pen->position()).toPoint();
+            if (qAlpha(image.pixel(at)) == 0)
+                return false;
+        }
+        return true;
+    };
+    // While drawing: the stroke's own picture and its small tail make the whole stroke.
+    auto *tail = pen->findChild<StrokeTail *>();
+    QVERIFY(tail);
+    QVERIFY(qMax(tail->width(), tail->height()) < 500);
+    QImage drawing = paintItem(pen);
+    {
+        QPainter painter(&drawing);
+        painter.translate(tail->position());
+        tail->paint(&painter);
+    }
+    QVERIFY(everyMiddlePainted(drawing));
+    QVERIFY(!everyMiddlePainted(paintItem(pen)));
+    // Finished: one picture again.
+    tool->endPaintItem(&area, samples.last());
+    QVERIFY(!pen->findChild<StrokeTail *>());
+    QVERIFY(everyMiddlePainted(paintItem(pen)));
 }
 
 QTEST_MAIN(TestStrokeItems)

@@ -19,7 +19,7 @@ void MarkerItem::paint(QPainter *painter)
     painter->setOpacity(0.5);
     // One path for every stretch in view, so that where they overlap they are filled once.
     QPainterPath path;
-    const QVector<QPolygonF> runs = runsIn(painter);
+    const QVector<QPolygonF> runs = runsIn(painter, mirroredPoints());
     for (const QPolygonF &run : runs)
         path.addPolygon(run);
     painter->drawPath(path);

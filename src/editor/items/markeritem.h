@@ -15,4 +15,6 @@ public:
 
 protected:
     qreal strokeReach() const override;
+    // Half-transparent: two pictures overlapping where they meet would show a darker seam.
+    bool paintsTailApart() const override { return false; }
 };

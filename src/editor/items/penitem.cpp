@@ -1,11 +1,37 @@
 #include "editor/items/penitem.h"
 
 #include "editor/commands/penchange.h"
+#include "editor/items/stroketail.h"
 #include "editor/zpainterarea.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUndoStack>
+
+namespace {
+
+// Box of points [from, to); QRectF's union would drop the empty boxes of single points.
+QRectF boundsOf(const QVector<QPointF> &points, int from, int to)
+{
+    from = qMax(0, from);
+    to = qMin(to, points.size());
+    if (from >= to)
+        return QRectF();
+    qreal left = points.at(from).x();
+    qreal right = left;
+    qreal top = points.at(from).y();
+    qreal bottom = top;
+    for (int i = from + 1; i < to; ++i) {
+        const QPointF &p = points.at(i);
+        left = qMin(left, p.x());
+        right = qMax(right, p.x());
+        top = qMin(top, p.y());
+        bottom = qMax(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+} // namespace
 
 PenItem::PenItem(QQuickItem *paintScene) : AbstractGraphItem(paintScene)
 {
@@ -30,8 +56,9 @@ void PenItem::addPoint(const QPointF &p)
         const QRectF inner = g.normalized().adjusted(15, 15, -15, -15);
         // Each growth costs a repaint of the whole stroke, so the box grows by a quarter
         // more than it must; finishStroke() trims it when the stroke ends.
-        const qreal slackX = qMax(64.0, g.width() / 4);
-        const qreal slackY = qMax(64.0, g.height() / 4);
+        // Whole pixels: the box moves by whole pixels and the samples by as much.
+        const int slackX = qMax(64, int(g.width() / 4));
+        const int slackY = qMax(64, int(g.height() / 4));
         // A box under 30 pixels has no inside: QRectF would turn the inverted rectangle
         // round and keep samples that lie outside the box, where they are not painted.
         if (inner.width() <= 0 || inner.height() <= 0 || !inner.contains(p)) {
@@ -70,10 +97,51 @@ void PenItem::addPoint(const QPointF &p)
     // Shown at once; the worker's smoothed curve replaces it shortly.
     m_paintPoints.append(local);
     createKeyPosition();
-    if (QRectF(position(), size()) != boxBefore)
+    const bool boxChanged = QRectF(position(), size()) != boxBefore;
+    if (boxChanged)
         update();
-    else
+    if (m_tail)
+        refreshTail();
+    else if (!boxChanged)
         update(reach(QRectF(previous, local)));
+}
+
+void PenItem::beginStroke()
+{
+    if (!paintsTailApart() || m_tail)
+        return;
+    m_tail = new StrokeTail(this);
+    m_settled = 0;
+    m_stable = 0;
+    refreshTail();
+}
+
+void PenItem::refreshTail()
+{
+    const int n = m_paintPoints.size();
+    const auto bounds = [this](int from, int to) {
+        return boundsOf(m_paintPoints, from, to).adjusted(0, 0, 0.01, 0.01);
+    };
+    QRectF tail = bounds(m_settled - 1, n);
+    // A long tail is taken into the stroke's own picture, as far as it can no longer change.
+    if (qMax(tail.width(), tail.height()) > 400 && m_stable > m_settled) {
+        update(reach(bounds(m_settled - 1, m_stable)));
+        m_settled = m_stable;
+        tail = bounds(m_settled - 1, n);
+    }
+    const QRect area = reach(tail.isNull() ? QRectF(0, 0, 1, 1) : tail);
+    m_tail->setPosition(area.topLeft());
+    m_tail->setSize(area.size());
+    m_tail->update();
+}
+
+void PenItem::paintTail(QPainter *painter, const QPointF &origin)
+{
+    setupPainter(painter);
+    painter->translate(-origin);
+    const int from = qMax(0, m_settled - 1);
+    if (m_paintPoints.size() - from > 1)
+        painter->drawPolyline(m_paintPoints.constData() + from, m_paintPoints.size() - from);
 }
 
 void PenItem::shiftPoints(const QPointF &offset)
@@ -100,17 +168,17 @@ void PenItem::finishStroke()
 {
     if (m_rawPoints.isEmpty())
         return;
-    QRectF bounds(m_rawPoints.first(), QSizeF(0, 0));
-    for (const QPointF &p : qAsConst(m_rawPoints))
-        bounds |= QRectF(p, QSizeF(0, 0));
-    for (const QPointF &p : qAsConst(m_paintPoints))
-        bounds |= QRectF(p, QSizeF(0, 0));
+    QRectF bounds = boundsOf(m_rawPoints, 0, m_rawPoints.size());
+    if (!m_paintPoints.isEmpty())
+        bounds = bounds.united(boundsOf(m_paintPoints, 0, m_paintPoints.size()));
     const int margin = m_lineWidth + 15;
     const QRect local = bounds.adjusted(-margin, -margin, margin, margin).toAlignedRect();
     shiftPoints(-QPointF(local.topLeft()));
     placeBox(QRectF(position() + local.topLeft(), local.size()));
     m_rect = m_geometry;
     createKeyPosition();
+    delete m_tail;
+    m_tail = nullptr;
     update();
 }
 
@@ -122,6 +190,14 @@ void PenItem::removeLastPoint()
     if (m_paintPoints.isEmpty())
         return;
     const QPointF removed = m_paintPoints.takeLast();
+    if (m_tail) {
+        if (m_paintPoints.size() < m_settled) {
+            m_settled = m_stable = m_paintPoints.size();
+            update();
+        }
+        refreshTail();
+        return;
+    }
     update(reach(QRectF(m_paintPoints.isEmpty() ? removed : m_paintPoints.last(), removed)));
 }
 
@@ -134,12 +210,19 @@ void PenItem::setPaintPoint(const QVector<QPointF> &points)
     const int common = qMin(points.size(), m_paintPoints.size());
     while (same < common && points.at(same) == m_paintPoints.at(same))
         ++same;
-    QRectF changed;
-    for (int i = qMax(0, same - 1); i < m_paintPoints.size(); ++i)
-        changed |= QRectF(m_paintPoints.at(i), QSizeF(0, 0));
-    for (int i = qMax(0, same - 1); i < points.size(); ++i)
-        changed |= QRectF(points.at(i), QSizeF(0, 0));
+    const QRectF before = boundsOf(m_paintPoints, same - 1, m_paintPoints.size());
+    const QRectF after = boundsOf(points, same - 1, points.size());
+    const QRectF changed = before.isNull() ? after : after.isNull() ? before : before | after;
     m_paintPoints = points;
+    if (m_tail) {
+        // The stroke's own picture changes only if what it already shows does.
+        if (same < m_settled) {
+            m_settled = m_stable = qMin(same, m_stable);
+            update();
+        }
+        refreshTail();
+        return;
+    }
     if (!changed.isNull() || same < common)
         update(reach(changed));
 }
@@ -151,6 +234,8 @@ void PenItem::takeSmoothed(const QVector<QPointF> &points, int rawCount, int shi
     QVector<QPointF> painted = points;
     for (int i = rawCount; i < m_rawPoints.size(); ++i)
         painted.append(m_rawPoints.at(i));
+    // A later sample replaces only the curve's last point.
+    m_stable = qMax(0, points.size() - 1);
     setPaintPoint(painted);
 }
 
@@ -170,9 +255,8 @@ QVector<QPointF> PenItem::mirroredPoints() const
     return points;
 }
 
-QVector<QPolygonF> PenItem::runsIn(const QPainter *painter) const
+QVector<QPolygonF> PenItem::runsIn(const QPainter *painter, const QVector<QPointF> &points) const
 {
-    const QVector<QPointF> points = mirroredPoints();
     if (points.size() < 2)
         return {};
     const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
@@ -208,7 +292,10 @@ void PenItem::paint(QPainter *painter)
     setupPainter(painter);
     // Polylines: round joins look as the segments' round caps would, at a fraction of the
     // cost of thousands of separate lines.
-    const QVector<QPolygonF> runs = runsIn(painter);
+    QVector<QPointF> points = mirroredPoints();
+    if (m_tail)
+        points.resize(qMin(points.size(), m_settled));
+    const QVector<QPolygonF> runs = runsIn(painter, points);
     for (const QPolygonF &run : runs)
         painter->drawPolyline(run);
     AbstractGraphItem::paint(painter);

@@ -9,6 +9,8 @@
 // painted (paint points) is their smoothed curve, handed over by the smoothing worker on the
 // GUI thread, followed by the samples that arrived since. A box of negative width or height
 // mirrors the stroke until the drag that made it ends.
+class StrokeTail;
+
 class PenItem : public AbstractGraphItem
 {
     Q_OBJECT
@@ -32,8 +34,13 @@ public:
     void takeSmoothed(const QVector<QPointF> &points, int rawCount, int shiftSerial);
     int shiftSerial() const { return m_shiftSerial; }
 
-    // Fits the box to the stroke once it is drawn.
+    // While a stroke is drawn its newest stretch is painted by a small item of its own.
+    void beginStroke();
+    // Fits the box to the stroke once it is drawn, and paints it whole again.
     void finishStroke();
+    // Paints the stretch not yet taken into the stroke's own picture; origin is the tail
+    // item's place in this item.
+    void paintTail(QPainter *painter, const QPointF &origin);
 
     // Undo and redo of a reshape: box and painted points as they were.
     void applyShape(const QRectF &r, const QVector<QPointF> &points);
@@ -53,7 +60,10 @@ protected:
     // Paint points as painted: mirrored inside the box by a negative width or height.
     QVector<QPointF> mirroredPoints() const;
     // The painted points as polylines, only those that reach into the painter's clip.
-    QVector<QPolygonF> runsIn(const QPainter *painter) const;
+    QVector<QPolygonF> runsIn(const QPainter *painter, const QVector<QPointF> &points) const;
+    // Whether the tail of a stroke being drawn may be painted apart: an opaque stroke only.
+    virtual bool paintsTailApart() const { return true; }
+    void refreshTail();
     // How far the painted stroke reaches beyond its points.
     virtual qreal strokeReach() const;
     QRect reach(const QRectF &r) const;
@@ -65,4 +75,9 @@ protected:
     QRectF m_rectAtPress;
     QVector<QPointF> m_pointsAtPress;
     int m_shiftSerial = 0;
+    StrokeTail *m_tail = nullptr;
+    // Paint points in this item's own picture while the tail is apart, and paint points that
+    // no later sample can change (all but the last of a smoothed curve).
+    int m_settled = 0;
+    int m_stable = 0;
 };

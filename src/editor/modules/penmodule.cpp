@@ -36,6 +36,7 @@ void PenModule::beginPaintItem(ZPainterArea *area, QPoint point)
     // setSetting waits for the previous stroke's worker to end before it is reused.
     m_worker->setSetting(item);
     m_worker->start();
+    item->beginStroke();
     item->addPoint(point);
     feed(item);
     m_startPoint = point;
