@@ -25,6 +25,8 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <cmath>
+
 #include "support/capturereceiver.h"
 
 namespace {
@@ -97,6 +99,7 @@ private slots:
     void textCornerScalesFont();
     void textArrowFollowsAndHides();
     void textCopyAndSpace();
+    void strokesAndTextSaved();
 
 private:
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers during = Qt::NoModifier,
@@ -1228,6 +1231,77 @@ void TestPainterArea::textCopyAndSpace()
     m_surface->setModifierSource([] { return Qt::ControlModifier; });
     QTest::keyClick(m_surface, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(m_receiver.requests.last(), QStringLiteral("copy"));
+}
+
+// A capture annotated with every stroke tool and a text with its pointer, saved with Ctrl+S.
+// With ZELTO_KEEP_SHOTS set to a folder, the scene and the saved picture are kept there.
+void TestPainterArea::strokesAndTextSaved()
+{
+    const QString keep = qEnvironmentVariable("ZELTO_KEEP_SHOTS");
+    const QColor red = ColorPalette::colorAt(7);
+    // A line snapped to horizontal, two arrows, a pen scribble.
+    m_area->setCurrentModule(QStringLiteral("Line"));
+    drag(QPoint(100, 100), QPoint(400, 125), Qt::ShiftModifier, Qt::ShiftModifier);
+    m_area->setCurrentModule(QStringLiteral("Arrow"));
+    drag(QPoint(100, 200), QPoint(300, 300));
+    drag(QPoint(500, 300), QPoint(450, 180));
+    m_area->setCurrentModule(QStringLiteral("Pen"));
+    QTest::mouseMove(m_surface, QPoint(600, 150));
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(600, 150));
+    for (int i = 1; i <= 60; ++i)
+        QTest::mouseMove(m_surface, QPoint(600 + 4 * i, int(150 + 40 * std::sin(i / 6.0))));
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(840, int(150 + 40 * std::sin(10.0))));
+    // A text with its pointer, then a marker over the text.
+    m_area->setCurrentModule(QStringLiteral("Text"));
+    drag(QPoint(150, 450), QPoint(350, 550));
+    auto *text = qobject_cast<TextItem *>(m_area->currentItem());
+    QVERIFY(text);
+    QTRY_VERIFY(text->hasActiveFocus());
+    for (const QChar c : QStringLiteral("Look here"))
+        QTest::keyClick(m_surface, c.toLatin1());
+    QCOMPARE(text->text(), QStringLiteral("Look here"));
+    m_area->uncheckAllItem();
+    m_area->setCurrentColor(ColorPalette::colorAt(55));
+    m_area->setCurrentModule(QStringLiteral("Marker"));
+    const QRectF box = text->geometry();
+    const int y = int(box.center().y());
+    stroke(QPoint(int(box.left()) - 10, y), QPoint(int(box.right()) + 10, y), 12);
+    QCOMPARE(m_area->undoStack()->count(), 7);
+    m_area->uncheckAllItem();
+
+    if (!keep.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(keep +
+                                                             QStringLiteral("/strokes-scene.png"));
+    }
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyPress(m_surface, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_receiver.requests.last(), QStringLiteral("save"));
+    const QImage saved = m_receiver.rendered;
+    if (!keep.isEmpty())
+        saved.save(keep + QStringLiteral("/strokes-saved.png"));
+    const QPoint origin = kSelection.topLeft().toPoint();
+    const auto at = [&](int x, int y) { return QColor(saved.pixel(QPoint(x, y) - origin)); };
+    // The snapped line runs level at 100; the arrows' tips are filled; the text's pointer
+    // ends at the press.
+    QCOMPARE(at(250, 100), red);
+    QCOMPARE(at(250, 125), kBackground);
+    QCOMPARE(at(296, 296), red);
+    QCOMPARE(at(452, 185), red);
+    QCOMPARE(at(155, 455), red);
+    // The marker is half yellow over the background, and lets the text show through.
+    const QColor marked = at(int(box.left()) - 5, y);
+    QVERIFY2(marked != kBackground && marked != ColorPalette::colorAt(55),
+             qPrintable(marked.name()));
+    int letters = 0;
+    for (int x = int(box.left()); x < int(box.right()); ++x) {
+        const QColor c = at(x, y);
+        letters += qAbs(c.red() - marked.red()) + qAbs(c.green() - marked.green()) +
+                       qAbs(c.blue() - marked.blue()) >
+                   60;
+    }
+    QVERIFY2(letters > 3, qPrintable(QString::number(letters)));
 }
 
 QTEST_MAIN(TestPainterArea)
