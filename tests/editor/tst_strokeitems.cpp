@@ -34,6 +34,7 @@ private slots:
     void markerCrossingIsUniform();
     void lineRescalesWithItsBox();
     void longStrokeDrawnInPieces();
+    void strokesRescaleWithTheArea();
 
 private:
     Qt::KeyboardModifiers m_modifiers;
@@ -277,6 +278,39 @@ void TestStrokeItems::longStrokeDrawnInPieces()
     tool->endPaintItem(&area, samples.last());
     QVERIFY(!pen->findChild<StrokeTail *>());
     QVERIFY(everyMiddlePainted(paintItem(pen)));
+}
+
+// The panorama editor zooms by resizing its painter area: lines and strokes follow, texts
+// only move.
+void TestStrokeItems::strokesRescaleWithTheArea()
+{
+    ZPainterArea area;
+    area.setWidth(1000);
+    area.setHeight(800);
+    area.setCurrentLineWidth(2);
+    GraphModule *lines = area.moduleFromName(QStringLiteral("Line"));
+    lines->beginPaintItem(&area, QPoint(100, 100));
+    lines->endPaintItem(&area, QPoint(200, 150));
+    auto *line = qobject_cast<LineItem *>(lines->lastItem());
+    GraphModule *pens = area.moduleFromName(QStringLiteral("Pen"));
+    pens->beginPaintItem(&area, QPoint(300, 300));
+    pens->paintItem(&area, QPoint(340, 330));
+    pens->endPaintItem(&area, QPoint(340, 330));
+    auto *pen = qobject_cast<PenItem *>(pens->lastItem());
+    GraphModule *texts = area.moduleFromName(QStringLiteral("Text"));
+    texts->beginPaintItem(&area, QPoint(500, 500));
+    texts->endPaintItem(&area, QPoint(500, 500));
+    AbstractGraphItem *text = texts->lastItem();
+    QVERIFY(line && pen && text);
+    const QRectF penBox(pen->position(), pen->size());
+    const QSizeF textSize = text->size();
+    const QPointF textCorner = text->geometry().topLeft();
+    area.setWidth(2000);
+    QCOMPARE(line->line(), QLineF(200, 200, 400, 300));
+    QCOMPARE(QRectF(pen->position(), pen->size()), QRectF(penBox.topLeft() * 2, penBox.size() * 2));
+    QCOMPARE(pen->paintPoints().last() + pen->position(), QPointF(680, 660));
+    QCOMPARE(text->position(), textCorner * 2);
+    QCOMPARE(text->size(), textSize);
 }
 
 QTEST_MAIN(TestStrokeItems)
