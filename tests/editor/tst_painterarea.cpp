@@ -1205,6 +1205,14 @@ void TestPainterArea::textCopyAndSpace()
     QVERIFY(text);
     QTest::keyClick(m_surface, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(m_surface, Qt::Key_Left, Qt::ShiftModifier);
+    const QString keep = qEnvironmentVariable("ZELTO_KEEP_SHOTS");
+    if (!keep.isEmpty()) {
+        // The editor as the user sees it: highlight and, in one of the two, the caret.
+        QTest::qWait(250);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(keep + "/text-edit-1.png");
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(keep + "/text-edit-2.png");
+    }
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     m_surface->setModifierSource([] { return Qt::ControlModifier; });
     QTest::keyClick(m_surface, Qt::Key_C, Qt::ControlModifier);
