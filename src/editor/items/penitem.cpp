@@ -124,7 +124,7 @@ void PenItem::refreshTail()
     };
     QRectF tail = bounds(m_settled - 1, n);
     // A long tail is taken into the stroke's own picture, as far as it can no longer change.
-    if (qMax(tail.width(), tail.height()) > 400 && m_stable > m_settled) {
+    if (qMax(tail.width(), tail.height()) > 300 && m_stable > m_settled) {
         update(reach(bounds(m_settled - 1, m_stable)));
         m_settled = m_stable;
         tail = bounds(m_settled - 1, n);
