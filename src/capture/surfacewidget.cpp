@@ -7,6 +7,7 @@
 #include "common/crosscursor.h"
 #include "common/tracecategories.h"
 #include "editor/cursorshapearea.h"
+#include "editor/items/textitem.h"
 #include "editor/wheelarea.h"
 #include "editor/zpainterarea.h"
 #include "platform/platform.h"
@@ -466,12 +467,18 @@ void SurfaceWidget::keyPressEvent(QKeyEvent *event)
 
     // Tools picked from the keyboard; a text item being typed into keeps its letters.
     const QString tool = toolForKey(key);
-    const AbstractGraphItem *item = m_paintArea ? m_paintArea->currentItem() : nullptr;
     if (!tool.isEmpty() && !event->isAutoRepeat() && surfaceSelector &&
         surfaceSelector->isCompleteSelectRect() &&
         !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-        !(item && item->name() == QLatin1String("Text")))
+        !typingIntoText())
         m_paintArea->setCurrentModule(tool);
+}
+
+bool SurfaceWidget::typingIntoText() const
+{
+    const auto *text =
+        m_paintArea ? qobject_cast<const TextItem *>(m_paintArea->currentItem()) : nullptr;
+    return text && text->isEditing();
 }
 
 QString SurfaceWidget::toolForKey(int key)
@@ -504,7 +511,11 @@ bool SurfaceWidget::handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers mo
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         emit uploadedScreen();
     } else if (key == Qt::Key_C && m_paintArea && m_paintArea->currentItem()) {
-        screenSaveToClipboard();
+        const auto *text = qobject_cast<TextItem *>(m_paintArea->currentItem());
+        if (text && text->hasSelection())
+            QGuiApplication::clipboard()->setText(text->getSelectedText());
+        else
+            screenSaveToClipboard();
     } else if (key == Qt::Key_C) {
         emit hideToolBar();
         waitForRepaint();
@@ -564,8 +575,9 @@ void SurfaceWidget::keyReleaseEvent(QKeyEvent *event)
         SurfaceSelector *surfaceSelector = selector();
         if (!event->isAutoRepeat() && surfaceSelector && !surfaceSelector->isCompleteSelectRect())
             surfaceSelector->setMoveSelector(false);
-        AbstractGraphItem *item = m_paintArea ? m_paintArea->currentItem() : nullptr;
-        if (item && item->name() != QLatin1String("Text"))
+        // Space typed into a text stays in the text; a text that is not being edited lets
+        // Space switch tools like any other item.
+        if (m_paintArea && m_paintArea->currentItem() && !typingIntoText())
             m_paintArea->selectLastModule();
     }
     emit isCommandModifiedChanged();

@@ -136,6 +136,7 @@ private:
     bool handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers modifiers);
     // The tool a plain letter key picks, or empty.
     static QString toolForKey(int key);
+    bool typingIntoText() const;
     void handleEscape();
     void waitForRepaint();
     void copyColourUnderMagnifier();

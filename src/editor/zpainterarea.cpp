@@ -6,6 +6,8 @@
 #include "editor/commands/colorchange.h"
 #include "editor/commands/linewidthchange.h"
 #include "editor/items/abstractgraphitem.h"
+#include "editor/items/lineitem.h"
+#include "editor/items/penitem.h"
 #include "editor/items/rectitem.h"
 #include "editor/modules/arrowmodule.h"
 #include "editor/modules/blackoutmodule.h"
@@ -404,9 +406,15 @@ void ZPainterArea::geometryChanged(const QRectF &newGeometry, const QRectF &oldG
             for (AbstractGraphItem *item : items) {
                 const QRectF g = item->geometry();
                 item->move(r * g.x(), r * g.y());
+                const QRectF box(item->x(), item->y(), item->width(), item->height());
+                const QRectF scaled(box.x(), box.y(), box.width() * r, box.height() * r);
+                // Texts keep their size.
                 if (auto *rect = qobject_cast<RectItem *>(item))
-                    rect->setRect(
-                        QRectF(item->x(), item->y(), item->width() * r, item->height() * r));
+                    rect->setRect(scaled);
+                else if (auto *line = qobject_cast<LineItem *>(item))
+                    line->setRect(scaled);
+                else if (auto *pen = qobject_cast<PenItem *>(item))
+                    pen->updatePoint(box, scaled);
             }
         }
     } else {
@@ -429,15 +437,16 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
     } else {
         const qreal sx = qreal(m_background.width()) / size.width();
         const qreal sy = qreal(m_background.height()) / size.height();
-        const QRect source = QRectF(area.x() * sx, area.y() * sy, area.width() * sx,
-                                    area.height() * sy)
-                                 .toAlignedRect();
+        const QRect source =
+            QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy)
+                .toAlignedRect();
         result = m_background.copy(source).scaled(area.size(), Qt::IgnoreAspectRatio,
                                                   Qt::SmoothTransformation);
     }
     result.setDevicePixelRatio(1.0);
 
     const QList<QQuickItem *> children = childItems();
+    m_rendering = true;
     QPainter painter(&result);
     if (antialiasing)
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -455,5 +464,6 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
         item->paint(&painter);
         painter.restore();
     }
+    m_rendering = false;
     return result;
 }

@@ -68,6 +68,8 @@ public:
 
     // Background and every visible child below maxZ, cut to rect.
     QImage renderRect(const QRect &rect, double maxZ, bool antialiasing, bool);
+    // True while renderRect paints: items leave out what only the editor shows (the caret).
+    bool isRendering() const { return m_rendering; }
 
     int getLastZ() { return ++m_lastZ; }
     // The first checked annotation item, or null.
@@ -135,4 +137,5 @@ private:
     bool m_currentSubstrate = false;
     QUndoStack *m_undoStack = nullptr;
     bool m_rescale = false;
+    bool m_rendering = false;
 };

@@ -3,13 +3,19 @@
 #include "common/zeltoresources.h"
 #include "editor/colorpalette.h"
 #include "editor/cursorshapearea.h"
+#include "editor/items/arrowitem.h"
 #include "editor/items/counteritem.h"
 #include "editor/items/ellipseitem.h"
+#include "editor/items/lineitem.h"
+#include "editor/items/penitem.h"
 #include "editor/items/rectitem.h"
+#include "editor/items/strokegeometry.h"
+#include "editor/items/textitem.h"
 #include "editor/modules/countermodule.h"
 #include "editor/zpainterarea.h"
 #include "settings/setting.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -18,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
+
+#include <cmath>
 
 #include "support/capturereceiver.h"
 
@@ -82,6 +90,16 @@ private slots:
     void cursorShapeArea();
     void rescaleOnResize_data();
     void rescaleOnResize();
+    void lineGesture_data();
+    void lineGesture();
+    void spaceTranslatesHalfDrawnLine();
+    void lineHandleDragUndoneInOneStep_data();
+    void lineHandleDragUndoneInOneStep();
+    void penMirroredThroughLeftHandle();
+    void textCornerScalesFont();
+    void textArrowFollowsAndHides();
+    void textCopyAndSpace();
+    void strokesAndTextSaved();
 
 private:
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers during = Qt::NoModifier,
@@ -89,6 +107,9 @@ private:
     void click(QPoint at);
     RectItem *drawRect(const QString &tool, QPoint from, QPoint to);
     QPoint toWindow(const QQuickItem *item, QPointF local) const;
+    // Press, move in steps along the straight way, release.
+    void stroke(QPoint from, QPoint to, int steps);
+    TextItem *typeText(QPoint at, const QString &text);
 
     CaptureReceiver m_receiver;
     Setting *m_settings = nullptr;
@@ -108,6 +129,7 @@ void TestPainterArea::init()
 {
     m_modifiers = Qt::NoModifier;
     m_settings->setValue(QStringLiteral("widthColorLine"), 2);
+    m_settings->setValue(QStringLiteral("widthTextLine"), 2);
     m_settings->setValue(QStringLiteral("colorColorLine"), 7);
     m_receiver.requests.clear();
     m_surface = new SurfaceWidget(&m_receiver);
@@ -920,6 +942,374 @@ void TestPainterArea::rescaleOnResize()
     QCOMPARE(item->geometry(), geometry);
     QCOMPARE(QRectF(item->position(), item->size()), geometry);
     delete area;
+}
+
+void TestPainterArea::stroke(QPoint from, QPoint to, int steps)
+{
+    QTest::mouseMove(m_surface, from);
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(m_surface, from + (to - from) * i / steps);
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+TextItem *TestPainterArea::typeText(QPoint at, const QString &text)
+{
+    m_area->setCurrentModule(QStringLiteral("Text"));
+    click(at);
+    auto *item = qobject_cast<TextItem *>(m_area->currentItem());
+    if (!item)
+        return nullptr;
+    if (!QTest::qWaitFor([item] { return item->hasActiveFocus(); }))
+        return nullptr;
+    for (const QChar c : text)
+        QTest::keyClick(m_surface, c.toLatin1());
+    return item;
+}
+
+void TestPainterArea::lineGesture_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QLineF>("line");
+    QTest::addColumn<int>("steps");
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    // Every drag starts at (200, 200).
+    QTest::newRow("free") << "Line" << QPoint(300, 260) << none << QLineF(200, 200, 300, 260) << 1;
+    QTest::newRow("shift, 30 below: horizontal")
+        << "Line" << QPoint(300, 230) << shift << QLineF(200, 200, 300, 200) << 1;
+    QTest::newRow("shift, 39 above: horizontal")
+        << "Line" << QPoint(100, 161) << shift << QLineF(200, 200, 100, 200) << 1;
+    QTest::newRow("shift, 30 aside: vertical")
+        << "Line" << QPoint(230, 320) << shift << QLineF(200, 200, 200, 320) << 1;
+    QTest::newRow("shift, down-right: diagonal")
+        << "Line" << QPoint(300, 260) << shift << QLineF(200, 200, 300, 300) << 1;
+    QTest::newRow("shift, up-left: diagonal")
+        << "Line" << QPoint(120, 150) << shift << QLineF(200, 200, 120, 120) << 1;
+    QTest::newRow("shift, up-right: diagonal")
+        << "Line" << QPoint(300, 130) << shift << QLineF(200, 200, 300, 100) << 1;
+    QTest::newRow("shift, down-left: diagonal")
+        << "Line" << QPoint(130, 290) << shift << QLineF(200, 200, 130, 270) << 1;
+    QTest::newRow("click records no line") << "Line" << QPoint(200, 200) << none << QLineF() << 0;
+    QTest::newRow("arrow, shift snaps too")
+        << "Arrow" << QPoint(300, 230) << shift << QLineF(200, 200, 300, 200) << 1;
+    QTest::newRow("click records a zero-length arrow")
+        << "Arrow" << QPoint(200, 200) << none << QLineF() << 1;
+}
+
+void TestPainterArea::lineGesture()
+{
+    QFETCH(QString, tool);
+    QFETCH(QPoint, to);
+    QFETCH(int, modifiers);
+    QFETCH(QLineF, line);
+    QFETCH(int, steps);
+    m_area->setCurrentModule(tool);
+    const Qt::KeyboardModifiers held(modifiers);
+    drag(QPoint(200, 200), to, held, held);
+    QCOMPARE(m_area->undoStack()->count(), steps);
+    auto *item = qobject_cast<LineItem *>(m_area->moduleFromName(tool)->lastItem());
+    if (steps == 0) {
+        QVERIFY(!item);
+        return;
+    }
+    QVERIFY(item);
+    QCOMPARE(item->name(), tool);
+    QCOMPARE(item->line(), line);
+    if (line.isNull())
+        return;
+    QCOMPARE(m_area->currentItem(), item);
+    // The box keeps 45 pixels around the line for the stroke, the handles and a head.
+    const QRectF box = QRectF(line.p1(), line.p2()).normalized().adjusted(-45, -45, 45, 45);
+    QCOMPARE(QRectF(item->position(), item->size()), box);
+    QCOMPARE(item->geometry(), box);
+    QCOMPARE(item->keyPositions().size(), 3);
+}
+
+void TestPainterArea::spaceTranslatesHalfDrawnLine()
+{
+    m_area->setCurrentModule(QStringLiteral("Line"));
+    QTest::mouseMove(m_surface, QPoint(200, 200));
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QTest::mouseMove(m_surface, QPoint(300, 250));
+    auto *item = qobject_cast<LineItem *>(m_area->childItems().last());
+    QVERIFY(item);
+    QTRY_VERIFY(item->hasActiveFocus());
+    QTest::keyPress(m_surface, Qt::Key_Space);
+    QTest::mouseMove(m_surface, QPoint(320, 260));
+    QCOMPARE(item->line(), QLineF(220, 210, 320, 260));
+    QTest::keyRelease(m_surface, Qt::Key_Space);
+    // Shift no longer snaps in this gesture.
+    m_modifiers = Qt::ShiftModifier;
+    QTest::mouseMove(m_surface, QPoint(350, 300));
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(350, 300));
+    m_modifiers = Qt::NoModifier;
+    QCOMPARE(item->line(), QLineF(220, 210, 350, 300));
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Line"));
+}
+
+void TestPainterArea::lineHandleDragUndoneInOneStep_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<QLineF>("after");
+    QTest::newRow("line end") << "Line" << 1 << QLineF(200, 200, 430, 340);
+    QTest::newRow("line start: the end stays") << "Line" << 0 << QLineF(230, 240, 400, 300);
+    QTest::newRow("line body") << "Line" << 2 << QLineF(230, 240, 430, 340);
+    QTest::newRow("arrow tip") << "Arrow" << 1 << QLineF(200, 200, 430, 340);
+    QTest::newRow("arrow tail") << "Arrow" << 0 << QLineF(230, 240, 400, 300);
+}
+
+void TestPainterArea::lineHandleDragUndoneInOneStep()
+{
+    QFETCH(QString, tool);
+    QFETCH(int, handle);
+    QFETCH(QLineF, after);
+    const QLineF before(200, 200, 400, 300);
+    m_area->setCurrentModule(tool);
+    drag(QPoint(200, 200), QPoint(400, 300));
+    auto *item = qobject_cast<LineItem *>(m_area->currentItem());
+    QVERIFY(item);
+    QCOMPARE(item->line(), before);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(item->isCheck());
+    const int steps = m_area->undoStack()->count();
+    const QPoint at = toWindow(item, item->keyPositions().at(handle));
+    QTest::mouseMove(m_surface, at + QPoint(1, 0));
+    QTest::mouseMove(m_surface, at);
+    QCOMPARE(item->hoveredKey(), item->keyPositions().at(handle));
+    drag(at, at + QPoint(30, 40));
+    QCOMPARE(item->line(), after);
+    QCOMPARE(m_area->undoStack()->count(), steps + 1);
+    m_area->checkUndo();
+    QCOMPARE(item->line(), before);
+    QCOMPARE(QRectF(item->position(), item->size()),
+             QRectF(before.p1(), before.p2()).adjusted(-45, -45, 45, 45));
+    m_area->checkRedo();
+    QCOMPARE(item->line(), after);
+}
+
+void TestPainterArea::penMirroredThroughLeftHandle()
+{
+    m_area->setCurrentModule(QStringLiteral("Pen"));
+    stroke(QPoint(200, 200), QPoint(320, 272), 24);
+    auto *pen = qobject_cast<PenItem *>(m_area->currentItem());
+    QVERIFY(pen);
+    QCOMPARE(m_area->undoStack()->count(), 1);
+    const QVector<QPointF> points = pen->paintPoints();
+    const QRectF rect = pen->rect();
+    // The stroke runs from the upper left to the lower right of its box.
+    QVERIFY(points.first().x() < points.last().x());
+    QVERIFY(points.first().y() < points.last().y());
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(pen->isCheck());
+    // The left handle dragged twice the width to the right turns the stroke over.
+    const QPoint at = toWindow(pen, pen->keyPositions().at(6));
+    QTest::mouseMove(m_surface, at + QPoint(1, 0));
+    QTest::mouseMove(m_surface, at);
+    QCOMPARE(int(pen->cursor().shape()), int(Qt::SizeHorCursor));
+    const int width = int(rect.width());
+    drag(at, at + QPoint(2 * width, 0));
+    QCOMPARE(pen->rect(), QRectF(rect.x() + width, rect.y(), width, rect.height()));
+    QCOMPARE(QRectF(pen->position(), pen->size()), pen->rect());
+    const QVector<QPointF> mirrored = pen->paintPoints();
+    QCOMPARE(mirrored.size(), points.size());
+    for (int i = 0; i < points.size(); i += 7)
+        QVERIFY(qAbs(mirrored.at(i).x() - (width - points.at(i).x())) < 0.01);
+    QVERIFY(mirrored.first().x() > mirrored.last().x());
+    QCOMPARE(m_area->undoStack()->count(), 2);
+    m_area->checkUndo();
+    QCOMPARE(pen->paintPoints(), points);
+    QCOMPARE(pen->rect(), rect);
+    m_area->checkRedo();
+    QCOMPARE(pen->paintPoints(), mirrored);
+}
+
+void TestPainterArea::textCornerScalesFont()
+{
+    TextItem *text = typeText(QPoint(300, 300), QStringLiteral("Scale"));
+    QVERIFY(text);
+    QCOMPARE(text->text(), QStringLiteral("Scale"));
+    QCOMPARE(text->pointSize(), 13.5);
+    const QRectF before = text->geometry();
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(text->isCheck());
+    // The bottom-right corner, dragged outwards in five steps.
+    const QPoint at = toWindow(text, text->keyPositions().at(2));
+    QTest::mouseMove(m_surface, at + QPoint(1, 0));
+    QTest::mouseMove(m_surface, at);
+    QCOMPARE(int(text->cursor().shape()), int(Qt::SizeFDiagCursor));
+    stroke(at, at + QPoint(25, 25), 5);
+    QCOMPARE(text->pointSize(), 15.5);
+    const QRectF after = text->geometry();
+    QVERIFY(after.width() > before.width() && after.height() > before.height());
+    // The opposite corner stays.
+    QCOMPARE(after.x(), before.x());
+    QCOMPARE(int(after.bottom()), int(before.bottom()));
+    QCOMPARE(m_area->undoStack()->count(), 2);
+    m_area->checkUndo();
+    QCOMPARE(text->pointSize(), 13.5);
+    QCOMPARE(text->geometry(), before);
+}
+
+void TestPainterArea::textArrowFollowsAndHides()
+{
+    // Dragging with the text tool draws the pointer first; the text goes where the drag ends.
+    m_area->setCurrentModule(QStringLiteral("Text"));
+    drag(QPoint(300, 300), QPoint(500, 420));
+    auto *text = qobject_cast<TextItem *>(m_area->currentItem());
+    QVERIFY(text);
+    ArrowItem *arrow = text->linkedArrow();
+    QVERIFY(arrow);
+    QCOMPARE(arrow->textItem(), text);
+    QCOMPARE(arrow->lineWidth(), 2);
+    QCOMPARE(arrow->line(), QLineF(500, 420, 300, 300));
+    QVERIFY(!arrow->reverse());
+    QCOMPARE(arrow->keyPositions().size(), 1);
+    QCOMPARE(m_area->undoStack()->count(), 2);
+    QCOMPARE(text->geometry().x(), 500.0);
+    QCOMPARE(text->geometry().bottom(), 429.0);
+
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QVERIFY(text->isCheck());
+    QVERIFY(arrow->isCheck());
+    QCOMPARE(m_area->currentItem(), text);
+    const QPoint body = toWindow(text, text->keyPositions().last());
+    stroke(body, body + QPoint(150, 60), 3);
+    QCOMPARE(m_area->undoStack()->count(), 3);
+    // The tail slides to the nearest point of the box, 50 pixels at a time; the tip stays.
+    const QPointF expected = getShortLine(QPointF(300, 300), text->geometry()).p2();
+    QCOMPARE(text->attachPoint(), QPoint(int(expected.x()), int(expected.y())));
+    QTRY_COMPARE(arrow->line().p1(), QPointF(text->attachPoint()));
+    QCOMPARE(arrow->line().p2(), QPointF(300, 300));
+
+    // Delete takes the arrow along and undo brings both back.
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QVERIFY(text->isReadOnly());
+    click(toWindow(text, text->keyPositions().last()));
+    QVERIFY(text->isCheck());
+    QTRY_VERIFY(text->hasActiveFocus());
+    QTest::keyClick(m_surface, Qt::Key_Delete);
+    QVERIFY(!text->isVisible());
+    QVERIFY(!arrow->isVisible());
+    m_area->checkUndo();
+    QVERIFY(text->isVisible());
+    QVERIFY(arrow->isVisible());
+}
+
+void TestPainterArea::textCopyAndSpace()
+{
+    TextItem *text = typeText(QPoint(300, 300), QStringLiteral("hello"));
+    QVERIFY(text);
+    QTest::keyClick(m_surface, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(m_surface, Qt::Key_Left, Qt::ShiftModifier);
+    const QString keep = qEnvironmentVariable("ZELTO_KEEP_SHOTS");
+    if (!keep.isEmpty()) {
+        // The editor as the user sees it: highlight and, in one of the two, the caret.
+        QTest::qWait(250);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(keep + "/text-edit-1.png");
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(keep + "/text-edit-2.png");
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyClick(m_surface, Qt::Key_C, Qt::ControlModifier);
+    m_surface->setModifierSource([this] { return m_modifiers; });
+    // The selected text, not the picture.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("lo"));
+    QVERIFY(!m_receiver.requests.contains(QStringLiteral("copy")));
+
+    // Space typed into the text stays there.
+    QTest::keyClick(m_surface, Qt::Key_Space, Qt::NoModifier);
+    QCOMPARE(text->text(), QStringLiteral("hel lo"));
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Text"));
+
+    // Once the text is no longer being typed into, Space switches tools again.
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    click(toWindow(text, text->keyPositions().last()));
+    QCOMPARE(m_area->currentItem(), text);
+    QVERIFY(text->isReadOnly());
+    QTest::keyClick(m_surface, Qt::Key_Space, Qt::NoModifier);
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Text"));
+    QCOMPARE(text->text(), QStringLiteral("hel lo"));
+    // Without a selection Ctrl+C copies the picture.
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyClick(m_surface, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(m_receiver.requests.last(), QStringLiteral("copy"));
+}
+
+// A capture annotated with every stroke tool and a text with its pointer, saved with Ctrl+S.
+// With ZELTO_KEEP_SHOTS set to a folder, the scene and the saved picture are kept there.
+void TestPainterArea::strokesAndTextSaved()
+{
+    const QString keep = qEnvironmentVariable("ZELTO_KEEP_SHOTS");
+    const QColor red = ColorPalette::colorAt(7);
+    // A line snapped to horizontal, two arrows, a pen scribble.
+    m_area->setCurrentModule(QStringLiteral("Line"));
+    drag(QPoint(100, 100), QPoint(400, 125), Qt::ShiftModifier, Qt::ShiftModifier);
+    m_area->setCurrentModule(QStringLiteral("Arrow"));
+    drag(QPoint(100, 200), QPoint(300, 300));
+    drag(QPoint(500, 300), QPoint(450, 180));
+    m_area->setCurrentModule(QStringLiteral("Pen"));
+    QTest::mouseMove(m_surface, QPoint(600, 150));
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(600, 150));
+    for (int i = 1; i <= 60; ++i)
+        QTest::mouseMove(m_surface, QPoint(600 + 4 * i, int(150 + 40 * std::sin(i / 6.0))));
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(840, int(150 + 40 * std::sin(10.0))));
+    // A text with its pointer, then a marker over the text.
+    m_area->setCurrentModule(QStringLiteral("Text"));
+    drag(QPoint(150, 450), QPoint(350, 550));
+    auto *text = qobject_cast<TextItem *>(m_area->currentItem());
+    QVERIFY(text);
+    QTRY_VERIFY(text->hasActiveFocus());
+    for (const QChar c : QStringLiteral("Look here"))
+        QTest::keyClick(m_surface, c.toLatin1());
+    QCOMPARE(text->text(), QStringLiteral("Look here"));
+    m_area->uncheckAllItem();
+    m_area->setCurrentColor(ColorPalette::colorAt(55));
+    m_area->setCurrentModule(QStringLiteral("Marker"));
+    const QRectF box = text->geometry();
+    const int y = int(box.center().y());
+    stroke(QPoint(int(box.left()) - 10, y), QPoint(int(box.right()) + 10, y), 12);
+    QCOMPARE(m_area->undoStack()->count(), 7);
+    m_area->uncheckAllItem();
+
+    if (!keep.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(keep +
+                                                             QStringLiteral("/strokes-scene.png"));
+    }
+    m_surface->setModifierSource([] { return Qt::ControlModifier; });
+    QTest::keyPress(m_surface, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_receiver.requests.last(), QStringLiteral("save"));
+    const QImage saved = m_receiver.rendered;
+    if (!keep.isEmpty())
+        saved.save(keep + QStringLiteral("/strokes-saved.png"));
+    const QPoint origin = kSelection.topLeft().toPoint();
+    const auto at = [&](int x, int y) { return QColor(saved.pixel(QPoint(x, y) - origin)); };
+    // The snapped line runs level at 100; the arrows' tips are filled; the text's pointer
+    // ends at the press.
+    QCOMPARE(at(250, 100), red);
+    QCOMPARE(at(250, 125), kBackground);
+    QCOMPARE(at(296, 296), red);
+    QCOMPARE(at(452, 185), red);
+    QCOMPARE(at(155, 455), red);
+    // The marker is half yellow over the background, and lets the text show through.
+    const QColor marked = at(int(box.left()) - 5, y);
+    QVERIFY2(marked != kBackground && marked != ColorPalette::colorAt(55),
+             qPrintable(marked.name()));
+    int letters = 0;
+    for (int x = int(box.left()); x < int(box.right()); ++x) {
+        const QColor c = at(x, y);
+        letters += qAbs(c.red() - marked.red()) + qAbs(c.green() - marked.green()) +
+                       qAbs(c.blue() - marked.blue()) >
+                   60;
+    }
+    QVERIFY2(letters > 3, qPrintable(QString::number(letters)));
 }
 
 QTEST_MAIN(TestPainterArea)

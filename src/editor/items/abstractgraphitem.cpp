@@ -76,6 +76,15 @@ void AbstractGraphItem::setCheck(bool checked)
     emit checkChanged(checked);
 }
 
+void AbstractGraphItem::setCheckAlong(bool checked)
+{
+    if (m_checked == checked)
+        return;
+    m_checked = checked;
+    // Not raised: the companion's box would cover the other item and take its presses.
+    update();
+}
+
 void AbstractGraphItem::setColor(const QColor &color)
 {
     if (m_color == color)

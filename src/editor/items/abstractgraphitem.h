@@ -30,6 +30,9 @@ public:
     Q_INVOKABLE QString name() const { return m_name; }
 
     void setCheck(bool checked);
+    // Shows or hides the handles alongside another item (an arrow with its text): no focus
+    // and no signal, so the other item stays the one being worked on.
+    void setCheckAlong(bool checked);
     bool isCheck() const { return m_checked; }
     void setColor(const QColor &color);
     QColor color() const { return m_color; }

@@ -2,7 +2,8 @@
 
 #include "editor/modules/graphmodule.h"
 
-// The arrow tool; its items are not drawn yet.
+// Draws arrows from the press (tail) to the release (tip). The arrow is recorded at the
+// press; the text tool borrows this tool to draw its pointer.
 class ArrowModule : public GraphModule
 {
     Q_OBJECT

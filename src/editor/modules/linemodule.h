@@ -2,7 +2,7 @@
 
 #include "editor/modules/graphmodule.h"
 
-// The line tool; its items are not drawn yet.
+// Draws straight lines from the press to the release; Shift snaps, Space drags.
 class LineModule : public GraphModule
 {
     Q_OBJECT

@@ -1,9 +1,11 @@
 #include "editor/modules/markermodule.h"
 
-MarkerModule::MarkerModule(QObject *parent) : GraphModule(QStringLiteral("Marker"), parent) {}
+#include "editor/items/markeritem.h"
+#include "editor/zpainterarea.h"
 
-void MarkerModule::beginPaintItem(ZPainterArea *, QPoint) {}
+MarkerModule::MarkerModule(QObject *parent) : PenModule(QStringLiteral("Marker"), parent) {}
 
-void MarkerModule::paintItem(ZPainterArea *, QPoint) {}
-
-void MarkerModule::endPaintItem(ZPainterArea *, QPoint) {}
+PenItem *MarkerModule::newItem(ZPainterArea *area)
+{
+    return new MarkerItem(area);
+}

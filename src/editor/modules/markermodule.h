@@ -1,16 +1,15 @@
 #pragma once
 
-#include "editor/modules/graphmodule.h"
+#include "editor/modules/penmodule.h"
 
-// The marker tool; its items are not drawn yet.
-class MarkerModule : public GraphModule
+// Draws highlighter strokes: the pen's gestures with a broad half-transparent item.
+class MarkerModule : public PenModule
 {
     Q_OBJECT
 
 public:
     explicit MarkerModule(QObject *parent = nullptr);
 
-    void beginPaintItem(ZPainterArea *area, QPoint point) override;
-    void paintItem(ZPainterArea *area, QPoint point) override;
-    void endPaintItem(ZPainterArea *area, QPoint point) override;
+protected:
+    PenItem *newItem(ZPainterArea *area) override;
 };

@@ -2,7 +2,8 @@
 
 #include "editor/modules/graphmodule.h"
 
-// The text tool; its items are not drawn yet.
+// Places texts: a click puts an editable text there; a drag first draws an arrow from the
+// press to the pointer and puts the text where the drag ends, the arrow's tail glued to it.
 class TextModule : public GraphModule
 {
     Q_OBJECT
@@ -16,4 +17,7 @@ public:
     void beginPaintItem(ZPainterArea *area, QPoint point) override;
     void paintItem(ZPainterArea *area, QPoint point) override;
     void endPaintItem(ZPainterArea *area, QPoint point) override;
+
+private:
+    bool m_arrowStarted = false;
 };
