@@ -492,6 +492,16 @@ QString SurfaceWidget::toolForKey(int key)
         return QStringLiteral("Ellipse");
     case Qt::Key_N:
         return QStringLiteral("Counter");
+    case Qt::Key_L:
+        return QStringLiteral("Line");
+    case Qt::Key_A:
+        return QStringLiteral("Arrow");
+    case Qt::Key_P:
+        return QStringLiteral("Pen");
+    case Qt::Key_H:
+        return QStringLiteral("Marker"); // highlighter
+    case Qt::Key_T:
+        return QStringLiteral("Text");
     default:
         return QString();
     }

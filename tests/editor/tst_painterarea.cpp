@@ -680,8 +680,9 @@ void TestPainterArea::toolKeysPickTools()
     {
         Qt::Key key;
         const char *tool;
-    } keys[] = {
-        {Qt::Key_R, "Rect"}, {Qt::Key_E, "Ellipse"}, {Qt::Key_N, "Counter"}, {Qt::Key_M, "Move"}};
+    } keys[] = {{Qt::Key_R, "Rect"},   {Qt::Key_E, "Ellipse"}, {Qt::Key_N, "Counter"},
+                {Qt::Key_L, "Line"},   {Qt::Key_A, "Arrow"},   {Qt::Key_P, "Pen"},
+                {Qt::Key_H, "Marker"}, {Qt::Key_T, "Text"},    {Qt::Key_M, "Move"}};
     for (const auto &entry : keys) {
         QTest::keyClick(m_surface, entry.key);
         QCOMPARE(m_area->currentModuleName(), QString::fromLatin1(entry.tool));
