@@ -274,7 +274,13 @@ void TestServerLimits::headerFloodIsRefused()
         QVERIFY(sent[i] < 8 << 20);
     }
     const qint64 after = server.residentBytes();
-    QVERIFY2(after < 100 * 1024 * 1024, qPrintable(QString::number(after)));
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow memory and quarantine come on top of what the server holds.
+    constexpr qint64 limit = 400 * 1024 * 1024;
+#else
+    constexpr qint64 limit = 100 * 1024 * 1024;
+#endif
+    QVERIFY2(after < limit, qPrintable(QString::number(after)));
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
 }
 
