@@ -565,7 +565,8 @@ void SurfaceWidget::handleEscape()
         close();
         return;
     }
-    if (m_paintArea && m_paintArea->checkItem()) {
+    // A text being typed into ends its typing first; the capture is not put at risk.
+    if (m_paintArea && (m_paintArea->checkItem() || typingIntoText())) {
         m_paintArea->uncheckAllItem();
         return;
     }

@@ -188,8 +188,11 @@ AbstractGraphItem *ZPainterArea::checkItem() const
 void ZPainterArea::uncheckAllItem()
 {
     const QList<AbstractGraphItem *> items = graphItems();
-    for (AbstractGraphItem *item : items)
+    for (AbstractGraphItem *item : items) {
         item->setCheck(false);
+        // A text being typed into is not checked but holds the keyboard: it lets go too.
+        item->setFocus(false);
+    }
     m_currentItem = nullptr;
 }
 

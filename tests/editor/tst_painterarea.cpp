@@ -99,6 +99,7 @@ private slots:
     void textCornerScalesFont();
     void textArrowFollowsAndHides();
     void textCopyAndSpace();
+    void escapeEndsTypingFirst();
     void strokesAndTextSaved();
 
 private:
@@ -1240,6 +1241,23 @@ void TestPainterArea::textCopyAndSpace()
     m_surface->setModifierSource([] { return Qt::ControlModifier; });
     QTest::keyClick(m_surface, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(m_receiver.requests.last(), QStringLiteral("copy"));
+}
+
+void TestPainterArea::escapeEndsTypingFirst()
+{
+    TextItem *text = typeText(QPoint(300, 300), QStringLiteral("note"));
+    QVERIFY(text);
+    QVERIFY(text->isEditing());
+    // The first Escape only ends the typing; the text stays and nothing asks to close.
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QVERIFY(!text->isEditing());
+    QCOMPARE(text->text(), QStringLiteral("note"));
+    QVERIFY(!m_surface->visibleCloseWindow());
+    // The next one is the usual Escape of a capture with a selection.
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QVERIFY(m_surface->visibleCloseWindow());
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QVERIFY(!m_surface->visibleCloseWindow());
 }
 
 // A capture annotated with every stroke tool and a text with its pointer, saved with Ctrl+S.
