@@ -502,6 +502,8 @@ QString SurfaceWidget::toolForKey(int key)
         return QStringLiteral("Marker"); // highlighter
     case Qt::Key_T:
         return QStringLiteral("Text");
+    case Qt::Key_B:
+        return QStringLiteral("Blur");
     default:
         return QString();
     }

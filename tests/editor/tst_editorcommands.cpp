@@ -6,6 +6,7 @@
 #include "editor/commands/linewidthchange.h"
 #include "editor/commands/movecommand.h"
 #include "editor/commands/rectchange.h"
+#include "editor/items/bluritem.h"
 #include "editor/items/counteritem.h"
 #include "editor/items/ellipseitem.h"
 #include "editor/items/rectitem.h"
@@ -31,6 +32,9 @@ class TestEditorCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void blurStrength_data();
+    void blurStrength();
+    void blurByHand();
     void initTestCase();
     void commandsUndoAndRedo_data();
     void commandsUndoAndRedo();
@@ -274,6 +278,54 @@ void TestEditorCommands::toolKnowledge()
     QCOMPARE(module->widthSettingKey(), widthKey);
     QCOMPARE(module->cursor().shape() == Qt::IBeamCursor, ibeam);
     QCOMPARE(module->shapesVeil(), veil);
+}
+
+void TestEditorCommands::blurStrength_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("none") << 0 << 16;
+    QTest::newRow("negative") << -3 << 16;
+    QTest::newRow("1") << 1 << 14;
+    QTest::newRow("3") << 3 << 8;
+    QTest::newRow("7") << 7 << 4;
+    QTest::newRow("12") << 12 << 2;
+    QTest::newRow("17") << 17 << 2;
+    QTest::newRow("18") << 18 << 1;
+    QTest::newRow("100") << 100 << 1;
+}
+
+void TestEditorCommands::blurStrength()
+{
+    QFETCH(int, radius);
+    QFETCH(int, alpha);
+    QCOMPARE(BlurItem::alphaForRadius(radius), alpha);
+    // Whatever the strength, an even image stays as it is, and radius 0 changes nothing.
+    QImage even(9, 7, QImage::Format_ARGB32);
+    even.fill(qRgba(10, 200, 77, 255));
+    const QImage before = even;
+    BlurItem::blurImage(even, radius);
+    QCOMPARE(even, before);
+    QImage pattern(5, 5, QImage::Format_ARGB32);
+    for (int i = 0; i < 25; ++i)
+        pattern.setPixel(i % 5, i / 5, qRgba(i * 10, 255 - i * 10, i * 3, 255));
+    const QImage original = pattern;
+    BlurItem::blurImage(pattern, radius);
+    QCOMPARE(pattern == original, alpha == 16);
+}
+
+void TestEditorCommands::blurByHand()
+{
+    // One row, strength 3 (alpha 8), worked out on paper for every byte:
+    // left to right 0, 160, 0 -> 0, 80, 40; right to left -> 30, 60, 40.
+    QImage row(3, 1, QImage::Format_ARGB32);
+    row.setPixel(0, 0, 0x00000000);
+    row.setPixel(1, 0, 0xa0a0a0a0);
+    row.setPixel(2, 0, 0x00000000);
+    BlurItem::blurImage(row, 3);
+    QCOMPARE(row.pixel(0, 0), 0x1e1e1e1eu);
+    QCOMPARE(row.pixel(1, 0), 0x3c3c3c3cu);
+    QCOMPARE(row.pixel(2, 0), 0x28282828u);
 }
 
 QTEST_MAIN(TestEditorCommands)

@@ -100,6 +100,7 @@ private slots:
     void textArrowFollowsAndHides();
     void textCopyAndSpace();
     void escapeEndsTypingFirst();
+    void blurHidesWhatIsUnderIt();
     void strokesAndTextSaved();
 
 private:
@@ -1258,6 +1259,42 @@ void TestPainterArea::escapeEndsTypingFirst()
     QVERIFY(m_surface->visibleCloseWindow());
     QTest::keyClick(m_surface, Qt::Key_Escape);
     QVERIFY(!m_surface->visibleCloseWindow());
+}
+
+void TestPainterArea::blurHidesWhatIsUnderIt()
+{
+    // Sharp black and white squares, 4 pixels each.
+    QImage checker(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xffffffff : 0xff000000);
+    m_surface->setBackgroundImage(checker);
+    m_area->setBackground(checker);
+
+    RectItem *blur = drawRect(QStringLiteral("Blur"), QPoint(200, 200), QPoint(299, 279));
+    QVERIFY(blur);
+    QCOMPARE(blur->name(), QStringLiteral("Blur"));
+    // A rectangle drawn afterwards lies above the blur and is not blurred with the background.
+    RectItem *frame = drawRect(QStringLiteral("Rect"), QPoint(230, 220), QPoint(269, 259));
+    QVERIFY(frame);
+    QVERIFY(blur->z() < frame->z());
+
+    const QImage flat = m_area->renderRect(QRect(0, 0, 600, 400), 1e9, false, true);
+    const auto extremes = [&flat](const QRect &r) {
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int g = qGray(flat.pixel(x, y));
+                count += g < 8 || g > 247;
+            }
+        return count;
+    };
+    // Inside the blur (away from its edges and the frame) the squares have become grey;
+    // outside, they are as sharp as before.
+    QCOMPARE(extremes(QRect(205, 205, 20, 10)), 0);
+    QCOMPARE(extremes(QRect(320, 205, 20, 10)), 200);
+    // The frame's outline is drawn in its own colour on top.
+    QCOMPARE(QColor(flat.pixel(249, 220)).name(), m_area->currentColor().name());
 }
 
 // A capture annotated with every stroke tool and a text with its pointer, saved with Ctrl+S.

@@ -1,9 +1,21 @@
 #include "editor/modules/blurmodule.h"
 
-BlurModule::BlurModule(QObject *parent) : GraphModule(QStringLiteral("Blur"), parent) {}
+#include "editor/items/bluritem.h"
+#include "editor/zpainterarea.h"
 
-void BlurModule::beginPaintItem(ZPainterArea *, QPoint) {}
+BlurModule::BlurModule(QObject *parent) : RectModule(QStringLiteral("Blur"), parent) {}
 
-void BlurModule::paintItem(ZPainterArea *, QPoint) {}
+RectItem *BlurModule::newItem(ZPainterArea *area)
+{
+    return new BlurItem(area);
+}
 
-void BlurModule::endPaintItem(ZPainterArea *, QPoint) {}
+void BlurModule::beginPaintItem(ZPainterArea *area, QPoint point)
+{
+    RectModule::beginPaintItem(area, point);
+    // Just above the background and below every other annotation, whatever came before.
+    if (m_item) {
+        m_item->setZ(area->z() + 1);
+        qobject_cast<RectItem *>(m_item)->resize(QRectF(point.x(), point.y(), 1, 1));
+    }
+}

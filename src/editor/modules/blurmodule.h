@@ -1,9 +1,10 @@
 #pragma once
 
-#include "editor/modules/graphmodule.h"
+#include "editor/modules/rectmodule.h"
 
-// The blur tool; its items are not drawn yet.
-class BlurModule : public GraphModule
+// The blur tool: drag a rectangle whose inside shows the capture blurred; the width slider
+// sets the strength.
+class BlurModule : public RectModule
 {
     Q_OBJECT
 
@@ -13,6 +14,7 @@ public:
     QString widthSettingKey() const override { return QStringLiteral("widthBlureLine"); }
 
     void beginPaintItem(ZPainterArea *area, QPoint point) override;
-    void paintItem(ZPainterArea *area, QPoint point) override;
-    void endPaintItem(ZPainterArea *area, QPoint point) override;
+
+protected:
+    RectItem *newItem(ZPainterArea *area) override;
 };
