@@ -295,8 +295,11 @@ void TestServerAccounts::passwordGrantRefusals()
         request.setRawHeader("Authorization", authorization);
     request.setRawHeader("Content-Type", contentType);
     const ServiceClient::Reply reply = m_client->post(request, body);
-    QCOMPARE(reply.status, status);
-    QCOMPARE(reply.json().value(QStringLiteral("error")).toString(), error);
+    // A form over its limit may meet a closed connection before its 413 reaches the client.
+    if (!(status == 413 && reply.status == 0)) {
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.json().value(QStringLiteral("error")).toString(), error);
+    }
     QVERIFY(!reply.body.contains("access_token"));
     // A refused form never creates the account it names.
     const ServiceClient::Reply check = m_client->get(

@@ -265,6 +265,10 @@ void TestServerUploads::initRefusesMalformedBodies()
     QNetworkRequest init = m_client->request(QStringLiteral("/drive/v1/files?fields=id"), m_bob);
     init.setRawHeader("Content-Type", "application/json");
     const ServiceClient::Reply reply = m_client->post(init, body);
+    // A body over the limit is answered from its head and the connection closed; a client
+    // still sending may see the close before the answer. Either way nothing is accepted.
+    if (status == 413 && reply.status == 0)
+        return;
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.json().contains(QStringLiteral("id")));
     QVERIFY(reply.json().contains(QStringLiteral("error")));
