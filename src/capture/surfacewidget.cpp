@@ -6,6 +6,7 @@
 #include "common/apppaths.h"
 #include "common/crosscursor.h"
 #include "common/tracecategories.h"
+#include "editor/blackoutarea.h"
 #include "editor/cursorshapearea.h"
 #include "editor/items/textitem.h"
 #include "editor/wheelarea.h"
@@ -50,6 +51,7 @@ SurfaceWidget::SurfaceWidget(QObject *controller, Grab grab)
 {
     qmlRegisterType<ZPainterArea>("ZeltoComponent", 1, 0, "ZPainterArea");
     qmlRegisterType<SurfaceSelector>("ZeltoComponent", 1, 0, "SurfaceSelector");
+    qmlRegisterType<BlackoutArea>("ZeltoComponent", 1, 0, "BlackoutArea");
     qmlRegisterType<AbstractGraphItem>("ZeltoComponent", 1, 0, "AbstractGraphItem");
     qmlRegisterType<MagnifierItem>("ZeltoComponent", 1, 0, "MagnifierItem");
     qmlRegisterType<CursorShapeArea>("ZeltoComponent", 1, 0, "CursorShapeArea");
@@ -504,6 +506,8 @@ QString SurfaceWidget::toolForKey(int key)
         return QStringLiteral("Text");
     case Qt::Key_B:
         return QStringLiteral("Blur");
+    case Qt::Key_K:
+        return QStringLiteral("Blackout");
     default:
         return QString();
     }

@@ -1,6 +1,7 @@
 #include "editor/zpainterarea.h"
 
 #include "common/crosscursor.h"
+#include "editor/blackoutarea.h"
 #include "editor/colorpalette.h"
 #include "editor/commands/abstracthistorycommand.h"
 #include "editor/commands/colorchange.h"
@@ -59,9 +60,18 @@ ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)
                  new EllipseModule(this), new LineModule(this),     new ArrowModule(this),
                  new TextModule(this),    new BlurModule(this),     new CounterModule(this),
                  new MarkerModule(this),  new BlackoutModule(this), new PonoramModule(this)};
+    // The veil of the blackout tool, below every item.
+    m_blackoutArea = new BlackoutArea(this);
+    m_blackoutArea->setPaintArea(this);
+    m_blackoutArea->setZ(100);
+    connect(this, &ZPainterArea::updateBlackoutArea, m_blackoutArea,
+            [this] { m_blackoutArea->update(); });
     for (GraphModule *module : qAsConst(m_modules)) {
         connect(module, &GraphModule::currentItemChange, this, &ZPainterArea::setCurrentItem);
         connect(module, &GraphModule::updateBlackoutArea, this, &ZPainterArea::updateBlackoutArea);
+        if (auto *blackout = qobject_cast<BlackoutModule *>(module))
+            connect(blackout, &BlackoutModule::createNewBlackoutItem, m_blackoutArea,
+                    &BlackoutArea::createNewBlackoutItem);
     }
     setObjectName(QStringLiteral("ZPainterArea"));
 
@@ -102,6 +112,7 @@ void ZPainterArea::setSelectRect(const QRectF &rect)
     if (m_selectRect == rect)
         return;
     m_selectRect = rect;
+    m_blackoutArea->setSelectRect(rect);
     emit selectRectChanged(rect);
 }
 

@@ -16,6 +16,8 @@ class QUndoStack;
 // The transparent drawing surface laid over the captured image. It owns the tools, routes
 // the mouse to the active one, keeps the drawing settings, the current item and the undo
 // history, and renders background plus annotations into one flat image.
+class BlackoutArea;
+
 class ZPainterArea : public QQuickItem
 {
     Q_OBJECT
@@ -124,6 +126,7 @@ private:
     QList<AbstractGraphItem *> graphItems() const;
 
     QList<GraphModule *> m_modules;
+    BlackoutArea *m_blackoutArea = nullptr;
     GraphModule *m_currentModule = nullptr;
     QString m_lastModuleName;
     bool m_pressed = false;

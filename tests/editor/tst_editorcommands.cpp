@@ -1,4 +1,5 @@
 #include "common/zeltoresources.h"
+#include "editor/blackoutarea.h"
 #include "editor/colorpalette.h"
 #include "editor/commands/addcommand.h"
 #include "editor/commands/colorchange.h"
@@ -15,6 +16,7 @@
 #include "editor/modules/rectmodule.h"
 #include "editor/modules/textmodule.h"
 #include "editor/zpainterarea.h"
+#include "editor/zregion.h"
 
 #include <QImage>
 #include <QPainter>
@@ -32,6 +34,9 @@ class TestEditorCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void regionSubtraction();
+    void veilDarkness_data();
+    void veilDarkness();
     void blurStrength_data();
     void blurStrength();
     void blurByHand();
@@ -326,6 +331,54 @@ void TestEditorCommands::blurByHand()
     QCOMPARE(row.pixel(0, 0), 0x1e1e1e1eu);
     QCOMPARE(row.pixel(1, 0), 0x3c3c3c3cu);
     QCOMPARE(row.pixel(2, 0), 0x28282828u);
+}
+
+void TestEditorCommands::regionSubtraction()
+{
+    // A hole in the middle: four pieces around it, in pinwheel order.
+    const ZRegion square(QRectF(0, 0, 10, 10));
+    QCOMPARE(square.xored(QRectF(3, 3, 4, 4)).rects(),
+             (QList<QRectF>{{0, 0, 7, 3}, {0, 3, 3, 7}, {3, 7, 7, 3}, {7, 0, 3, 7}}));
+    // Touching is not cutting; covering everything leaves nothing.
+    QCOMPARE(square.xored(QRectF(10, 0, 5, 5)).rects(), (QList<QRectF>{{0, 0, 10, 10}}));
+    QVERIFY(square.xored(QRectF(-1, -1, 12, 12)).rects().isEmpty());
+
+    // Overlapping holes, one at an edge: every cell outside them is covered exactly once.
+    const QList<QRectF> holes = {{2, 2, 5, 4}, {5, 4, 4, 5}, {0, 8, 3, 2}};
+    ZRegion region(QRectF(0, 0, 10, 10));
+    for (const QRectF &hole : holes)
+        region = region.xored(hole);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const QPointF cell(x + 0.5, y + 0.5);
+            int covered = 0;
+            for (const QRectF &rect : region.rects())
+                covered += rect.contains(cell);
+            bool inHole = false;
+            for (const QRectF &hole : holes)
+                inHole = inHole || hole.contains(cell);
+            QVERIFY2(covered == (inHole ? 0 : 1),
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestEditorCommands::veilDarkness_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("thinnest") << 2 << 30;
+    QTest::newRow("default") << 9 << 82;
+    QTest::newRow("thickest") << 26 << 210;
+}
+
+void TestEditorCommands::veilDarkness()
+{
+    QFETCH(int, width);
+    QFETCH(int, alpha);
+    BlackoutArea veil;
+    veil.setLineWidth(width);
+    QCOMPARE(veil.veilColor(), QColor(0, 0, 0, alpha));
 }
 
 QTEST_MAIN(TestEditorCommands)

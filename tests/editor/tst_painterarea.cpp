@@ -101,6 +101,7 @@ private slots:
     void textCopyAndSpace();
     void escapeEndsTypingFirst();
     void blurHidesWhatIsUnderIt();
+    void blackoutDarkensAllButItsHoles();
     void strokesAndTextSaved();
 
 private:
@@ -1295,6 +1296,31 @@ void TestPainterArea::blurHidesWhatIsUnderIt()
     QCOMPARE(extremes(QRect(320, 205, 20, 10)), 200);
     // The frame's outline is drawn in its own colour on top.
     QCOMPARE(QColor(flat.pixel(249, 220)).name(), m_area->currentColor().name());
+}
+
+void TestPainterArea::blackoutDarkensAllButItsHoles()
+{
+    const QRect all(0, 0, int(m_area->width()), int(m_area->height()));
+    const auto flat = [&] { return m_area->renderRect(all, 1e9, false, true); };
+    const QRgb plain = flat().pixel(kSelection.x() + 5, kSelection.y() + 5);
+
+    // Two overlapping holes: clear exactly where either is, one even veil elsewhere.
+    QVERIFY(drawRect(QStringLiteral("Blackout"), QPoint(200, 200), QPoint(299, 279)));
+    QVERIFY(drawRect(QStringLiteral("Blackout"), QPoint(260, 240), QPoint(339, 319)));
+    QImage image = flat();
+    for (const QPoint &inside : {QPoint(210, 210), QPoint(280, 260), QPoint(330, 310)})
+        QCOMPARE(image.pixel(inside), plain);
+    const QRgb veiled = image.pixel(kSelection.x() + 5, kSelection.y() + 5);
+    QVERIFY(qGray(veiled) < qGray(plain));
+    for (const QPoint &outside : {QPoint(210, 300), QPoint(330, 210), QPoint(199, 250)})
+        QCOMPARE(image.pixel(outside), veiled);
+    // Outside the capture selection nothing is darkened.
+    QCOMPARE(image.pixel(kSelection.right() + 20, kSelection.bottom() + 20), plain);
+
+    // Undoing both takes the veil away entirely.
+    m_area->checkUndo();
+    m_area->checkUndo();
+    QCOMPARE(flat().pixel(kSelection.x() + 5, kSelection.y() + 5), plain);
 }
 
 // A capture annotated with every stroke tool and a text with its pointer, saved with Ctrl+S.

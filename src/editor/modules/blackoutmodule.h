@@ -1,9 +1,12 @@
 #pragma once
 
-#include "editor/modules/graphmodule.h"
+#include "editor/modules/rectmodule.h"
 
-// The blackout tool; its items are not drawn yet.
-class BlackoutModule : public GraphModule
+#include "editor/items/blackoutitem.h"
+
+// The blackout tool: the rectangles drawn with it stay clear while the rest of the capture
+// selection is darkened by one shared veil.
+class BlackoutModule : public RectModule
 {
     Q_OBJECT
 
@@ -14,6 +17,11 @@ public:
     bool shapesVeil() const override { return true; }
 
     void beginPaintItem(ZPainterArea *area, QPoint point) override;
-    void paintItem(ZPainterArea *area, QPoint point) override;
     void endPaintItem(ZPainterArea *area, QPoint point) override;
+
+signals:
+    void createNewBlackoutItem(BlackoutItem *item);
+
+protected:
+    RectItem *newItem(ZPainterArea *area) override;
 };
