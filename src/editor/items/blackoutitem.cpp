@@ -22,10 +22,7 @@ void BlackoutItem::paint(QPainter *painter)
 
 void BlackoutItem::setGeometry(const QRectF &r)
 {
-    const QRectF n = r.normalized();
-    setPosition(QPointF(n.x() - kBoxGrowth, n.y() - kBoxGrowth));
-    setSize(QSizeF(n.width() + 2 * kBoxGrowth, n.height() + 2 * kBoxGrowth));
-    storeGeometry();
+    placeBoxAround(r, kBoxGrowth);
 }
 
 void BlackoutItem::resize(const QRectF &r)

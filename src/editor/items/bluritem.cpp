@@ -42,11 +42,7 @@ void BlurItem::radiusChange(int radius)
 
 void BlurItem::setGeometry(const QRectF &r)
 {
-    // The box is the rectangle grown by the margin only: a blur has no outline.
-    const QRectF n = r.normalized();
-    setPosition(QPointF(n.x() - kBoxGrowth, n.y() - kBoxGrowth));
-    setSize(QSizeF(n.width() + 2 * kBoxGrowth, n.height() + 2 * kBoxGrowth));
-    storeGeometry();
+    placeBoxAround(r, kBoxGrowth);
 }
 
 int BlurItem::alphaForRadius(int radius)

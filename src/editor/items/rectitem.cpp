@@ -38,6 +38,14 @@ void RectItem::setGeometry(const QRectF &r)
     storeGeometry();
 }
 
+void RectItem::placeBoxAround(const QRectF &r, int growth)
+{
+    const QRectF n = r.normalized();
+    setPosition(QPointF(n.x() - growth, n.y() - growth));
+    setSize(QSizeF(n.width() + 2 * growth, n.height() + 2 * growth));
+    storeGeometry();
+}
+
 void RectItem::placeShape()
 {
     setGeometry(m_rect);

@@ -34,6 +34,9 @@ protected:
 
     // Sets the item's box from the shape rectangle.
     virtual void placeShape();
+    // The box as r grown by `growth` on every side, with no room for an outline (blur and
+    // blackout draw none).
+    void placeBoxAround(const QRectF &r, int growth);
     // Reshapes or moves by the pointer travel (a, o) according to the grabbed handle.
     void dragBy(int a, int o);
     QRect shapeBox() const;
