@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 bool flag(const QStringRef &value)
@@ -27,8 +29,11 @@ QString numberOrString(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    // A number beyond what a count can hold (or not finite) reads as empty, like any other
+    // unreadable value; converting it would be undefined.
+    const double number = value.toDouble();
+    if (value.isDouble() && std::isfinite(number) && std::abs(number) < 9.0e18)
+        return QString::number(qint64(number));
     return QString();
 }
 

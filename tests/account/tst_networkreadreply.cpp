@@ -198,6 +198,8 @@ void TestNetworkReadReply::json_data()
     QTest::newRow("about, sizes as numbers")
         << true << QByteArray(R"({"quotaBytesTotal":5,"maxUploadSizes":[{"size":500}]})")
         << numberSizes;
+    QTest::newRow("about, counts beyond any size")
+        << true << QByteArray(R"({"quotaBytesTotal":4.1e99,"quotaBytesUsed":-1e300})") << empty;
     QTest::newRow("about, not an object") << true << QByteArray("\"text\"") << empty;
     QTest::newRow("about, huge garbage") << true << QByteArray(4 * 1024 * 1024, '{') << empty;
 }
