@@ -19,6 +19,7 @@ constexpr int kMaxMessageBytes = 1 << 20;
 
 SingleApplication::SingleApplication(QObject *parent) : QObject(parent) {}
 
+// The launcher (src/launcher) finds the socket by the same rule without Qt: change both.
 QString SingleApplication::serverName()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
