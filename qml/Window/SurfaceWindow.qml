@@ -3,9 +3,23 @@ import ZeltoComponent 1.0
 import "../Components"
 
 // The capture scene: the frozen desktop, the painter area over it, the region selector with
-// its size label and loupe, and the close confirmation.
+// its size label and loupe, the annotation toolbar and the close confirmation.
 Item {
     id: root
+
+    property bool currentSubstrate: paintArea.currentSubstrate
+
+    function placeToolBar() {
+        if (toolBar.moved)
+            return
+        var at = selector.toolBarPosition(
+                    Qt.rect(selector.rubberRectLeft, selector.rubberRectTop,
+                            selector.rubberRectRight - selector.rubberRectLeft,
+                            selector.rubberRectBottom - selector.rubberRectTop),
+                    Qt.size(toolBar.width, toolBar.height), Qt.size(root.width, root.height))
+        toolBar.x = at.x
+        toolBar.y = at.y
+    }
 
     Image {
         id: backgroundImage
@@ -31,6 +45,7 @@ Item {
         onCurrentModuleChanged: releaseLimits()
         onWidthChanged: releaseLimits()
         onHeightChanged: releaseLimits()
+        onCurrentColorXChanged: toolBar.setColorLineX(value)
     }
 
     SurfaceSelector {
@@ -43,6 +58,7 @@ Item {
             selector.checkProperties()
             surface.checkProperties()
         }
+        onRubberRectChanged: root.placeToolBar()
         onGxChanged: loupe.update()
         onGyChanged: loupe.update()
 
@@ -72,8 +88,11 @@ Item {
             color: "white"
             visible: selector.isPress && selector.selectionWidth > 0 && selector.selectionHeight > 0
             x: overflowsRight ? selector.rubberRectRight - paintedWidth - 20 : selector.rubberRectRight + 10
+            readonly property int below: selector.rubberRectBottom - 20
             y: overflowsRight && magnifierFrame.visible && selector.loupeOverflows
-               ? magnifierFrame.y - 20 : selector.rubberRectBottom - 20
+               ? magnifierFrame.y - 20
+               : (toolBar.visible && below > toolBar.y && below < toolBar.y + toolBar.height
+                  ? toolBar.y - 20 : below)
         }
 
         Image {
@@ -101,6 +120,43 @@ Item {
         }
     }
 
+    ToolBar {
+        id: toolBar
+        objectName: "toolBar"
+        z: 20000
+        visible: selector.showToolBar
+        enableMove: true
+        paintArea: paintArea
+        toolTip: surfaceToolTip
+        currentGraphModule: paintArea.currentModule
+        currentItem: paintArea.currentItem
+        currentSubstrate: root.currentSubstrate
+
+        onHeightChanged: root.placeToolBar()
+        onToolClick: paintArea.currentModule = check ? name : ""
+        onClickAccept: surface.uploadScreen()
+        onChangeColorLineX: {
+            paintArea.currentColor = core.getColorFromX(arg)
+            paintArea.currentColorX = arg
+        }
+        onChangeColorLineXEnd: {
+            paintArea.currentColor = core.getColorFromX(value)
+            paintArea.currentColorX = value
+            settings.colorColorLine = value
+            paintArea.pushColorChange(value, oldValue)
+        }
+        onChangeWidthLineValue: paintArea.currentLineWidth = value
+        onChangeWidthLineValueEnd: paintArea.pushLineWidthChange(value, oldValue)
+        onChangeSubstrate: paintArea.currentSubstrate = value
+    }
+
+    ToolTip {
+        id: surfaceToolTip
+        objectName: "surfaceToolTip"
+        z: 50004
+        maxWidth: 210
+    }
+
     CloseConfirmation {
         z: 50000
         visible: surface.visibleCloseWindow
@@ -119,5 +175,6 @@ Item {
         paintArea.forceActiveFocus()
         paintArea.currentColorX = settings.colorColorLine
         paintArea.currentColor = core.getColorFromX(settings.colorColorLine)
+        toolBar.setColorLineX(settings.colorColorLine)
     }
 }

@@ -202,6 +202,39 @@ QPoint SurfaceSelector::loupePosition(int right, int bottom, int gx, int gy, int
                   place(bottom == 0 ? gy : bottom, frameHeight, areaHeight));
 }
 
+QPoint SurfaceSelector::toolBarPosition(const QRectF &selection, const QSizeF &toolBar,
+                                        const QSizeF &scene)
+{
+    const int left = qRound(selection.left());
+    const int top = qRound(selection.top());
+    const int right = qRound(selection.right());
+    const int bottom = qRound(selection.bottom());
+    const int w = qRound(toolBar.width());
+    const int h = qRound(toolBar.height());
+    const int sceneWidth = qRound(scene.width());
+    const int sceneHeight = qRound(scene.height());
+
+    QPoint at(right - w, bottom + 11);
+    if (at.x() <= 10)
+        at.setX(10);
+    if (at.x() + w >= sceneWidth - 30)
+        at.setX(sceneWidth - w - 30);
+    if (at.y() + h >= sceneHeight - 30) {
+        if (sceneWidth - right - 10 > w)
+            at = QPoint(right + 10, bottom - h);
+        else if (left - 10 > w)
+            at = QPoint(left - w - 10, bottom - h);
+        else if (top > h)
+            at = QPoint(left + 10, top - h - 3);
+        else
+            at = QPoint(sceneWidth - w - 10, sceneHeight - h - 10);
+    }
+    // On a screen narrower than the rules assume, keep the whole toolbar reachable.
+    at.setX(qBound(0, at.x(), qMax(0, sceneWidth - w)));
+    at.setY(qBound(0, at.y(), qMax(0, sceneHeight - h)));
+    return at;
+}
+
 void SurfaceSelector::checkProperties()
 {
     if (!m_fullScreen)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCursor>
-#include <QPointF>
 #include <QPoint>
+#include <QPointF>
 #include <QQuickPaintedItem>
 #include <QRectF>
 #include <QVector>
@@ -85,9 +85,12 @@ public:
     // Where the loupe's frame goes: 10 below and right of the selection's bottom-right
     // corner, or of the pointer while nothing is selected; on each axis where that would
     // leave the area, 10 above or left of it instead, and never outside the area.
-    Q_INVOKABLE static QPoint loupePosition(int right, int bottom, int gx, int gy,
-                                            int frameWidth, int frameHeight, int areaWidth,
-                                            int areaHeight);
+    Q_INVOKABLE static QPoint loupePosition(int right, int bottom, int gx, int gy, int frameWidth,
+                                            int frameHeight, int areaWidth, int areaHeight);
+    // Where the toolbar goes for a selection: under its bottom-right corner, or, when that
+    // runs off the bottom, beside it, above it or in the scene's bottom-right corner.
+    Q_INVOKABLE static QPoint toolBarPosition(const QRectF &selection, const QSizeF &toolBar,
+                                              const QSizeF &scene);
     Q_INVOKABLE void setMoveSelector(bool moving) { m_moving = moving; }
     // The crosshair mirrored from another display: no signal.
     Q_INVOKABLE void setX(int x);

@@ -263,7 +263,9 @@ void TestSurfaceWidget::rightClickAccepts()
     surface->selector()->setRubberRect(QRectF(20, 20, 30, 30));
     // Inside the selection the press reaches the painter area below the selector.
     QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
-    QCOMPARE(m_receiver.requests, QStringList{QStringLiteral("accept")});
+    // The toolbar starts on the line tool, and accepting reports the tool in use.
+    QCOMPARE(m_receiver.requests,
+             QStringList({QStringLiteral("usage 5/5/Line"), QStringLiteral("accept")}));
     QCOMPARE(m_receiver.rendered.size(), QSize(30, 30));
 }
 
@@ -382,12 +384,11 @@ void TestSurfaceWidget::loupeStaysOnScreen()
     QVERIFY(frame);
     QTRY_VERIFY(frame->isVisible());
     const QRectF box(frame->mapToScene(QPointF(0, 0)), frame->size());
-    QVERIFY2(QRectF(QPointF(0, 0), size).contains(box),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(box.x())
-                            .arg(box.y())
-                            .arg(box.width())
-                            .arg(box.height())));
+    QVERIFY2(QRectF(QPointF(0, 0), size).contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(box.x())
+                                                                       .arg(box.y())
+                                                                       .arg(box.width())
+                                                                       .arg(box.height())));
     // Beside the pointer, never over it.
     QVERIFY(!box.contains(at));
     if (selecting)

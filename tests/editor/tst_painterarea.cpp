@@ -144,6 +144,10 @@ void TestPainterArea::init()
     m_surface->selector()->setRubberRect(kSelection);
     m_area = m_surface->paintArea();
     QVERIFY(m_area);
+    // The toolbar starts on the last tool used; each test picks its own from none.
+    if (!m_area->currentModuleName().isEmpty())
+        m_area->setCurrentModule(m_area->currentModuleName());
+    QCOMPARE(m_area->currentModuleName(), QString());
     QCOMPARE(m_area->currentColorX(), 7);
     QCOMPARE(m_area->currentColor().name(), QStringLiteral("#ba0500"));
 }

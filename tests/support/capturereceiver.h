@@ -18,6 +18,7 @@ class CaptureReceiver : public QObject
 public:
     QString emptyString() const { return QString(); }
     Q_INVOKABLE QColor getColorFromX(int x) const;
+    Q_INVOKABLE bool is_mac() const { return false; }
 
     void attach(SurfaceWidget *surface);
 

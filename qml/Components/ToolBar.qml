@@ -1,0 +1,536 @@
+import QtQuick 2.15
+
+// The annotation toolbar: the tool strip with its drag grip, the fold-out panel (undo and
+// redo, colours, text backing, line width) and the accept button with its menu. It changes
+// nothing itself; the host scene wires its signals to the painter area and the window.
+Item {
+    id: toolBar
+
+    // What the host hands in.
+    property Item paintArea: null
+    property var toolTip: null
+    property string currentGraphModule
+    property var currentItem: null
+    property bool currentSubstrate: false
+
+    property bool enableMove: false
+    property bool shortTool: false
+    property bool showDropPanel: settings.visibleColorPanel == true
+    property bool showMenu: false
+    // Set once the user drags the toolbar; the host stops placing it then.
+    property bool moved: false
+    property int colorX: 0
+
+    property string selectedName: ""
+    property string hoveredName: ""
+
+    signal toolClick(string name, bool check)
+    signal clickAccept()
+    signal checkMenu(bool arg)
+    signal changeColorLineX(int arg)
+    signal changeColorLineXEnd(int value, int oldValue)
+    signal changeWidthLineValue(int value)
+    signal changeWidthLineValueEnd(int value, int oldValue)
+    signal changeSubstrate(bool value)
+
+    readonly property bool mac: core.is_mac()
+    readonly property string currentItemName: currentItem ? currentItem.name() : ""
+    readonly property bool colorless: ["Blur", "Blackout", "Ponoram"].indexOf(currentGraphModule) >= 0
+                                      || ["Blur", "Blackout", "Ponoram"].indexOf(currentItemName) >= 0
+    readonly property bool textChosen: currentGraphModule === "Text" || currentItemName === "Text"
+    readonly property bool ponoramChosen: currentGraphModule === "Ponoram" || currentItemName === "Ponoram"
+
+    readonly property var tools: [
+        { name: "Move", icon: "move", title: qsTr("<b>Tool Move and transform</b>"),
+          sub: qsTr("Space - Switching to tool \"Move\"") },
+        { name: "Pen", icon: "pen", title: qsTr("<b>Tool Pen</b>"),
+          sub: mac ? qsTr("⇧ - Drawing a straight line") : qsTr("+ Shift - Drawing a straight line") },
+        { name: "Marker", icon: "marker", title: qsTr("<b>Tool Marker</b>"),
+          sub: mac ? qsTr("⇧ - Drawing a straight line") : qsTr("+ Shift - Drawing a straight line") },
+        { name: "Line", icon: "line", title: qsTr("<b>Tool Line</b>"),
+          sub: mac ? qsTr("⇧ - drawing a straight line at angles of 45°.")
+                   : qsTr("+ Shift - drawing a straight line at angles of 45°.") },
+        { name: "Arrow", icon: "arrow", title: qsTr("<b>Tool Arrow</b>"),
+          sub: mac ? qsTr("⇧ - drawing arrows at angles of 45°.")
+                   : qsTr("+ Shift - drawing arrows at angles of 45°.") },
+        { name: "Text", icon: "text", title: qsTr("<b>Tool Text</b>"),
+          sub: qsTr("When you move the mouse while pressing the pre-draws an arrow pointing to the location.") },
+        { name: "Ellipse", icon: "circle", title: qsTr("<b>Tool Ellipse</b>"),
+          sub: mac ? qsTr("⇧ - draw circle.\n⌘ - draws a filled.")
+                   : qsTr("+ Shift - draw circle.\n+ Ctrl - draws a filled.") },
+        { name: "Rect", icon: "rect", title: qsTr("<b>Tool Rectangle</b>"),
+          sub: mac ? qsTr("⇧ - draw square.\n⌘ - draws a filled.")
+                   : qsTr("+ Shift - draw square.\n+ Ctrl - draws a filled.") },
+        { name: "Counter", icon: "counter", title: qsTr("<b>Tool Counter</b>"), sub: "" },
+        { name: "Blur", icon: "blur", title: qsTr("<b>Tool Blur</b>"), sub: "" },
+        { name: "Blackout", icon: "blackout", title: qsTr("<b>Tool Blackout</b>"), sub: "" }
+    ]
+
+    width: 790
+    height: showDropPanel ? dropPanel.y + 50 : 63
+
+    function toolButtonTriggered(name, check) {
+        selectedName = check ? name : ""
+        toolClick(name, check)
+    }
+
+    function setCurrentModule(name) {
+        toolButtonTriggered(name, true)
+    }
+
+    function hideMenu() {
+        showMenu = false
+        checkMenu(false)
+    }
+
+    function setColorLineX(value) {
+        colorX = value
+    }
+
+    function toggleMenu() {
+        var open = !showMenu
+        if (open)
+            menu.openUpwards = parent && y + height + menu.height > parent.height
+        showMenu = open
+        checkMenu(open)
+    }
+
+    function isKnownTool(name) {
+        for (var i = 0; i < tools.length; ++i) {
+            if (tools[i].name === name)
+                return true
+        }
+        return false
+    }
+
+    // The colour index for a click at strip position m.
+    function colorIndexAt(m) {
+        if (m - 7 < -1)
+            return -1
+        if (m - 7 > 325)
+            return 325
+        return m - 5
+    }
+
+    function separatorVisible(index) {
+        if (index >= tools.length - 1)
+            return false
+        var left = tools[index].name
+        var right = tools[index + 1].name
+        return left !== selectedName && right !== selectedName
+               && left !== hoveredName && right !== hoveredName
+    }
+
+    Connections {
+        target: toolBar.paintArea
+        function onCurrentModuleChanged(name) { toolBar.selectedName = name }
+        function onCurrentLineWidthChanged(value) { widthSlider.setValue(value) }
+    }
+
+    Connections {
+        target: typeof surface !== "undefined" ? surface : null
+        ignoreUnknownSignals: true
+        function onHideToolBar() {
+            toolBar.hideMenu()
+            toolBar.visible = false
+        }
+    }
+
+    Component.onCompleted: {
+        if (paintArea)
+            widthSlider.setValue(paintArea.currentLineWidth)
+        if (shortTool) {
+            setCurrentModule("Pen")
+            return
+        }
+        var last = String(settings.lastGraphTools)
+        setCurrentModule(last !== "" && last !== "Ponoram" && isKnownTool(last) ? last : "Line")
+    }
+
+    // The tool strip.
+    Rectangle {
+        id: strip
+        width: 700
+        height: 63
+        radius: 4
+        color: "#2a2e32"
+        border.color: "#1b1e20"
+
+        // Presses between the buttons stay on the toolbar.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        Image {
+            id: grip
+            objectName: "toolBarGrip"
+            x: 6
+            y: 2
+            width: 14
+            height: 42
+            source: "qrc:/component/image/component/tool_grip.png"
+
+            MouseArea {
+                anchors.fill: parent
+                enabled: toolBar.enableMove
+                cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                drag.target: toolBar
+                drag.threshold: 0
+                drag.minimumX: 0
+                drag.maximumX: toolBar.parent ? Math.max(0, toolBar.parent.width - toolBar.width) : 0
+                drag.minimumY: 0
+                drag.maximumY: toolBar.parent ? Math.max(0, toolBar.parent.height - toolBar.height) : 0
+                onPositionChanged: {
+                    if (drag.active)
+                        toolBar.moved = true
+                }
+            }
+        }
+
+        Image {
+            objectName: "dropPanelButton"
+            x: 4
+            y: 44
+            width: 17
+            height: 17
+            source: toolBar.showDropPanel ? "qrc:/component/image/component/button_drop_panel_top.png"
+                                          : "qrc:/component/image/component/button_drop_panel.png"
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    toolBar.showDropPanel = !toolBar.showDropPanel
+                    settings.visibleColorPanel = toolBar.showDropPanel ? 1 : 0
+                }
+            }
+        }
+
+        Row {
+            x: 30
+            anchors.verticalCenter: parent.verticalCenter
+
+            Repeater {
+                model: toolBar.tools
+
+                Row {
+                    ToolButton {
+                        objectName: "tool" + modelData.name
+                        name: modelData.name
+                        icon: (name === "Ellipse" || name === "Rect") && surface.isCommandModified
+                              ? modelData.icon + "_command" : modelData.icon
+                        check: toolBar.selectedName === name
+                        toolTipText: modelData.title
+                        subToolTipText: modelData.sub
+                        toolTip: toolBar.toolTip
+                        onEnterChanged: {
+                            if (enter)
+                                toolBar.hoveredName = name
+                            else if (toolBar.hoveredName === name)
+                                toolBar.hoveredName = ""
+                        }
+                        onClick: toolBar.toolButtonTriggered(name, check)
+                    }
+                    Item {
+                        width: index < toolBar.tools.length - 1 ? 2 : 0
+                        height: 44
+                        Image {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 2
+                            height: 30
+                            source: "qrc:/component/image/component/split.png"
+                            visible: toolBar.separatorVisible(index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The fold-out panel below the strip.
+    Rectangle {
+        id: dropPanel
+        objectName: "dropPanel"
+        y: strip.height + 3
+        width: strip.width
+        height: toolBar.showDropPanel ? 50 : 0
+        visible: height > 0
+        clip: true
+        radius: 4
+        color: "#2a2e32"
+        border.color: "#1b1e20"
+        Behavior on height { NumberAnimation { duration: 150 } }
+
+        readonly property bool open: height === 50
+
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        Item {
+            anchors.fill: parent
+            visible: dropPanel.open
+
+            Image {
+                id: undoButton
+                objectName: "undoButton"
+                x: 20
+                y: 15
+                width: 25
+                height: 20
+                enabled: toolBar.paintArea ? toolBar.paintArea.canUndo : false
+                opacity: undoMouse.pressed ? 0.7 : 1
+                source: !enabled ? "qrc:/component/image/component/undo_arrow_disable.png"
+                                 : undoMouse.containsMouse ? "qrc:/component/image/component/undo_arrow_hover.png"
+                                                           : "qrc:/component/image/component/undo_arrow.png"
+                MouseArea {
+                    id: undoMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: toolBar.paintArea.checkUndo()
+                }
+            }
+
+            Image {
+                id: redoButton
+                objectName: "redoButton"
+                x: undoButton.x + undoButton.width + 5
+                y: 15
+                width: 25
+                height: 20
+                enabled: toolBar.paintArea ? toolBar.paintArea.canRedo : false
+                opacity: redoMouse.pressed ? 0.7 : 1
+                source: !enabled ? "qrc:/component/image/component/redo_arrow_disable.png"
+                                 : redoMouse.containsMouse ? "qrc:/component/image/component/redo_arrow_hover.png"
+                                                           : "qrc:/component/image/component/redo_arrow.png"
+                MouseArea {
+                    id: redoMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: toolBar.paintArea.checkRedo()
+                }
+            }
+
+            Image {
+                id: colorStrip
+                objectName: "colorStrip"
+                x: redoButton.x + redoButton.width + 20
+                y: 20
+                width: 340
+                height: 11
+                visible: !toolBar.colorless
+                source: enabled ? "qrc:/component/image/component/color_line_big.png"
+                                : "qrc:/component/image/component/color_line_disable.png"
+
+                MouseArea {
+                    // Taller than the strip so a click just above or below it counts.
+                    x: 0
+                    y: -8
+                    width: parent.width
+                    height: parent.height + 16
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        var former = toolBar.colorX
+                        toolBar.colorX = toolBar.colorIndexAt(Math.round(mouse.x))
+                        toolBar.changeColorLineX(toolBar.colorX)
+                        if (toolBar.colorX !== former)
+                            toolBar.changeColorLineXEnd(toolBar.colorX, former)
+                    }
+                }
+
+                Image {
+                    id: colorMarker
+                    objectName: "colorMarker"
+                    x: toolBar.colorX
+                    y: -3
+                    width: 11
+                    height: 17
+                    source: "qrc:/component/image/component/selected_color.png"
+
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        cursorShape: Qt.SizeHorCursor
+                        property int pressIndex
+                        property real grabX
+                        onPressed: {
+                            pressIndex = toolBar.colorX
+                            grabX = mapToItem(colorStrip, mouse.x, mouse.y).x - toolBar.colorX
+                        }
+                        onPositionChanged: {
+                            var at = Math.round(mapToItem(colorStrip, mouse.x, mouse.y).x - grabX)
+                            at = Math.max(-2, Math.min(326, at))
+                            if (at === toolBar.colorX)
+                                return
+                            toolBar.colorX = at
+                            toolBar.changeColorLineX(at)
+                        }
+                        onReleased: {
+                            if (toolBar.colorX !== pressIndex)
+                                toolBar.changeColorLineXEnd(toolBar.colorX, pressIndex)
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "substrateSwitch"
+                x: colorStrip.x + colorStrip.width + 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                visible: toolBar.textChosen
+
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14
+                    height: 14
+                    source: toolBar.currentSubstrate ? "qrc:/component/image/component/drop_checkbox_check.png"
+                                                     : "qrc:/component/image/component/drop_checkbox.png"
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: toolBar.changeSubstrate(!toolBar.currentSubstrate)
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Substrate")
+                    font.family: "Arial"
+                    font.pixelSize: 11
+                    color: "#cfcece"
+                    style: Text.Raised
+                    styleColor: "black"
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: toolBar.changeSubstrate(!toolBar.currentSubstrate)
+                    }
+                }
+            }
+
+            Slider {
+                id: widthSlider
+                objectName: "widthSlider"
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                y: 15
+                enabled: !toolBar.ponoramChosen
+                onValueChanged: toolBar.changeWidthLineValue(value)
+                onValueChangeComplete: {
+                    if (value !== oldValue)
+                        toolBar.changeWidthLineValueEnd(value, oldValue)
+                }
+            }
+        }
+    }
+
+    // The accept button and the menu button beside it.
+    Item {
+        id: acceptPanel
+        x: strip.width + 7
+        width: 83
+        height: 63
+
+        Rectangle {
+            id: acceptButton
+            objectName: "acceptButton"
+            y: 3
+            width: 61
+            height: 57
+            radius: 2
+            border.width: 1
+            border.color: "#25000000"
+            gradient: Gradient {
+                GradientStop { position: 0; color: acceptMouse.containsMouse ? "#fecd37" : "#60cdf9" }
+                GradientStop { position: 0.5; color: acceptMouse.containsMouse ? "#ecab1b" : "#39a5d0" }
+                GradientStop { position: 1; color: acceptMouse.containsMouse ? "#dc8d02" : "#1884ae" }
+            }
+            Image {
+                anchors.centerIn: parent
+                width: 34
+                height: 28
+                source: acceptMouse.containsMouse ? "qrc:/component/image/component/tool_accept_icon_enter.png"
+                                                  : "qrc:/component/image/component/tool_accept_icon.png"
+            }
+            MouseArea {
+                id: acceptMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: toolBar.clickAccept()
+            }
+        }
+
+        Rectangle {
+            id: menuButton
+            objectName: "menuButton"
+            x: 63
+            y: 4
+            width: 19
+            height: 55
+            radius: 2
+            border.width: 1
+            border.color: "#25000000"
+            gradient: Gradient {
+                GradientStop {
+                    position: 0
+                    color: menuMouse.containsMouse ? "#fed95a" : acceptMouse.containsMouse ? "#fecd37" : "#60cdf9"
+                }
+                GradientStop {
+                    position: 0.5
+                    color: menuMouse.containsMouse ? "#efba3b" : acceptMouse.containsMouse ? "#ecab1b" : "#39a5d0"
+                }
+                GradientStop {
+                    position: 1
+                    color: menuMouse.containsMouse ? "#e5a628" : acceptMouse.containsMouse ? "#dc8d02" : "#1884ae"
+                }
+            }
+            Image {
+                anchors.centerIn: parent
+                width: 9
+                height: 6
+                source: toolBar.showMenu ? "qrc:/component/image/component/tool_accept_menu_arrow_top_enter.png"
+                        : menuMouse.containsMouse ? "qrc:/component/image/component/tool_accept_menu_arrow_bottom_enter.png"
+                                                  : "qrc:/component/image/component/tool_accept_menu_arrow_bottom.png"
+            }
+            MouseArea {
+                id: menuMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: toolBar.toggleMenu()
+            }
+        }
+    }
+
+    ToolBarMenu {
+        id: menu
+        objectName: "acceptMenu"
+        // The tail of the background points at the menu button.
+        x: acceptPanel.x + menuButton.x + menuButton.width / 2 - 270
+        y: openUpwards ? acceptPanel.y - height + 10 : acceptPanel.y + acceptPanel.height - 10
+        z: 1
+        shown: toolBar.showMenu
+        showMail: settings.isUseMailClient
+        onPublish: {
+            toolBar.hideMenu()
+            surface.uploadScreen()
+        }
+        onSave: {
+            toolBar.hideMenu()
+            surface.saveScreen()
+        }
+        onCopy: {
+            toolBar.hideMenu()
+            surface.screenSaveToClipboard()
+        }
+        onShare: {
+            toolBar.hideMenu()
+            if (service === "vk")
+                surface.screenPostVK()
+            else if (service === "odnoklassniki")
+                surface.screenPostOdnoklassniki()
+            else if (service === "facebook")
+                surface.screenPostFacebook()
+            else if (service === "twitter")
+                surface.screenPostTwitter()
+            else if (service === "mail")
+                surface.screenPostMail()
+        }
+    }
+}
