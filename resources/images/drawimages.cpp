@@ -1,14 +1,21 @@
 // Draws the pictures the scenes use, so the tree holds code rather than binary images.
 // Usage: zelto-draw-images OUTPUT_FOLDER
+//        zelto-draw-images --sheet FILE.png   (every picture at both scales, on dark and light)
+
+#include "toolbarimages.h"
 
 #include <QDir>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVector>
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -167,35 +174,119 @@ QImage centerKey()
     return image;
 }
 
+QVector<Picture> allPictures()
+{
+    const QImage strip = colorLine();
+    // The older pictures exist at one scale only.
+    const auto single = [](QImage image) { return [image](int) { return image; }; };
+    QVector<Picture> pictures = {
+        {QStringLiteral("cross_cursor.png"), single(crossCursor()), false},
+        {QStringLiteral("magnifier_background.png"), single(magnifierFrame()), false},
+        {QStringLiteral("magnifier_hotspot.png"), single(magnifierHotspot()), false},
+        {QStringLiteral("close_window_background.png"), single(closeWindowBackground()), false},
+        {QStringLiteral("close_window_checkbox_uncheck.png"), single(checkBox(false)), false},
+        {QStringLiteral("close_window_checkbox_check.png"), single(checkBox(true)), false},
+        {QStringLiteral("color_line_big.png"), single(strip), false},
+        {QStringLiteral("center_key_pos.png"), single(centerKey()), false},
+    };
+    pictures += toolbarPictures(QStringLiteral(ZELTO_BREEZE_ICONS), strip);
+    return pictures;
+}
+
+QString hiDpiName(const QString &name)
+{
+    return name.left(name.size() - 4) + QStringLiteral("@2x.png");
+}
+
+int writeAll(const QString &out)
+{
+    QDir().mkpath(out);
+    for (const Picture &picture : allPictures()) {
+        for (int scale = 1; scale <= (picture.hiDpi ? 2 : 1); ++scale) {
+            const QString name = scale == 1 ? picture.name : hiDpiName(picture.name);
+            const QImage image = picture.draw(scale);
+            if (!image.save(out + QLatin1Char('/') + name)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// Lays every picture out on one sheet to check them by eye: for each, its name, then the
+// picture at 1x and 2x on the toolbar's colour and again on white.
+int writeSheet(const QString &file)
+{
+    const QVector<Picture> pictures = allPictures();
+    const int sheetWidth = 1600;
+    const int pad = 6;
+    const int label = 14;
+    struct Cell
+    {
+        QRect rect;
+        const Picture *picture;
+        QImage one, two;
+    };
+    QVector<Cell> cells;
+    int x = pad, y = pad, rowHeight = 0;
+    for (const Picture &picture : pictures) {
+        Cell cell{{}, &picture, picture.draw(1), picture.hiDpi ? picture.draw(2) : QImage()};
+        const QSize one = cell.one.size();
+        const int width = std::max(one.width() * 3 + 3 * pad, 120);
+        const int height = label + 2 * (one.height() * 2 + 2 * pad);
+        if (x + width > sheetWidth) {
+            x = pad;
+            y += rowHeight + pad;
+            rowHeight = 0;
+        }
+        cell.rect = QRect(x, y, width, height);
+        cells.append(cell);
+        x += width + pad;
+        rowHeight = std::max(rowHeight, height);
+    }
+    QImage sheet(sheetWidth, y + rowHeight + pad, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(0x80, 0x80, 0x80));
+    QPainter p(&sheet);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(10);
+    p.setFont(font);
+    for (const Cell &cell : cells) {
+        const QRect r = cell.rect;
+        p.setPen(Qt::black);
+        p.drawText(QRect(r.x(), r.y(), r.width(), label), Qt::AlignLeft | Qt::AlignVCenter,
+                   cell.picture->name);
+        const int band = cell.one.height() * 2 + 2 * pad;
+        const QColor backs[] = {QColor(0x2a, 0x2e, 0x32), Qt::white};
+        for (int i = 0; i < 2; ++i) {
+            const QRect back(r.x(), r.y() + label + i * band, r.width(), band);
+            p.fillRect(back, backs[i]);
+            p.drawImage(back.x() + pad, back.y() + pad, cell.one);
+            if (!cell.two.isNull())
+                p.drawImage(back.x() + 2 * pad + cell.one.width(), back.y() + pad, cell.two);
+        }
+    }
+    p.end();
+    return sheet.save(file) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fputs("usage: zelto-draw-images OUTPUT_FOLDER\n", stderr);
-        return 2;
+    // Text is drawn with the system's fonts, which needs a GUI application but no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    try {
+        if (args.size() == 2 && args[0] == QLatin1String("--sheet"))
+            return writeSheet(args[1]);
+        if (args.size() == 1)
+            return writeAll(args[0]);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "zelto-draw-images: %s\n", e.what());
+        return 1;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    const struct
-    {
-        const char *name;
-        QImage image;
-    } images[] = {
-        {"cross_cursor.png", crossCursor()},
-        {"magnifier_background.png", magnifierFrame()},
-        {"magnifier_hotspot.png", magnifierHotspot()},
-        {"close_window_background.png", closeWindowBackground()},
-        {"close_window_checkbox_uncheck.png", checkBox(false)},
-        {"close_window_checkbox_check.png", checkBox(true)},
-        {"color_line_big.png", colorLine()},
-        {"center_key_pos.png", centerKey()},
-    };
-    for (const auto &entry : images) {
-        if (!entry.image.save(out + QLatin1Char('/') + QLatin1String(entry.name))) {
-            std::fprintf(stderr, "cannot write %s\n", entry.name);
-            return 1;
-        }
-    }
-    return 0;
+    std::fputs("usage: zelto-draw-images OUTPUT_FOLDER | --sheet FILE.png\n", stderr);
+    return 2;
 }
