@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -126,10 +127,18 @@ QString iconFile(const QString &folder, const QString &name, int pixels, int log
 // Monochrome art on a size x size grid, drawn at scale in one colour.
 using Glyph = std::function<QImage(int scale, const QColor &color)>;
 
-Glyph breeze(const QString &folder, const QString &name, int size)
+// A Breeze icon; with outlineOnly its half-tone fills are left out, so the outline shapes
+// stand apart from the filled ones the toolbar shows while Ctrl is held.
+Glyph breeze(const QString &folder, const QString &name, int size, bool outlineOnly = false)
 {
     return [=](int scale, const QColor &color) {
-        QSvgRenderer svg(iconFile(folder, name, size * scale, size));
+        QFile file(iconFile(folder, name, size * scale, size));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot open the icon " + name.toStdString());
+        QString text = QString::fromUtf8(file.readAll());
+        if (outlineOnly)
+            text.remove(QRegularExpression(QStringLiteral("<path[^>]*fill-opacity[^>]*/>")));
+        QSvgRenderer svg(text.toUtf8());
         if (!svg.isValid())
             throw std::runtime_error("cannot read the icon " + name.toStdString());
         QImage image = blank(size, size, scale);
@@ -161,27 +170,23 @@ QPen stroke(const QColor &color, qreal width = 1)
 // The shapes the theme lacks, on Breeze's 22 grid with its 1-pixel outlines and half-tone
 // fills.
 const auto counterArt = [](QPainter &p, const QColor &color) {
-    QColor half = color;
-    half.setAlphaF(0.5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    QPainterPath disc;
-    disc.addEllipse(QRectF(3, 3, 16, 16));
-    // The digit is cut out of the disc, so it reads at any colour behind it.
+    // A numbered badge: a ring around the digit one.
+    QPainterPath ring;
+    ring.addEllipse(QPointF(11, 11), 8, 8);
+    ring.addEllipse(QPointF(11, 11), 7, 7);
     QPainterPath one;
     one.moveTo(10, 7);
     one.lineTo(12, 7);
-    one.lineTo(12, 14);
-    one.lineTo(13.5, 14);
-    one.lineTo(13.5, 15.5);
-    one.lineTo(8.5, 15.5);
-    one.lineTo(8.5, 14);
-    one.lineTo(10, 14);
-    one.lineTo(10, 9.5);
-    one.lineTo(8.5, 10.5);
-    one.lineTo(8.5, 8.5);
+    one.lineTo(12, 15);
+    one.lineTo(10, 15);
+    one.lineTo(10, 9.4);
+    one.lineTo(8.4, 10.4);
+    one.lineTo(8.4, 8.4);
     one.closeSubpath();
-    p.drawPath(disc.subtracted(one));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(ring);
+    p.drawPath(one);
 };
 
 const auto blackoutArt = [](QPainter &p, const QColor &color) {
@@ -543,9 +548,9 @@ QVector<Picture> toolbarPictures(const QString &icons, const QImage &colorLine)
         {"line", breeze(icons, QStringLiteral("draw-line"), 22)},
         {"arrow", breeze(icons, QStringLiteral("draw-arrow"), 22)},
         {"text", breeze(icons, QStringLiteral("draw-text"), 22)},
-        {"circle", breeze(icons, QStringLiteral("draw-ellipse"), 22)},
+        {"circle", breeze(icons, QStringLiteral("draw-ellipse"), 22, true)},
         {"circle_command", drawn(22, filledEllipseArt)},
-        {"rect", breeze(icons, QStringLiteral("draw-rectangle"), 22)},
+        {"rect", breeze(icons, QStringLiteral("draw-rectangle"), 22, true)},
         {"rect_command", drawn(22, filledRectArt)},
         {"counter", drawn(22, counterArt)},
         {"blur", breeze(icons, QStringLiteral("blurimage"), 22)},
