@@ -109,14 +109,16 @@ void dropShadow(QPainter &p, QImage &target, int scale, const QPainterPath &shap
     p.restore();
 }
 
-// Finds a Breeze icon, preferring the folder drawn for exactly the wanted pixel size.
-QString iconFile(const QString &folder, const QString &name, int pixels, int logical)
+// Finds a Breeze icon in the folder drawn for the wanted size. The 2x pictures scale that same
+// design up rather than taking a larger one, so that strokes keep their weight relative to the
+// glyph, as in the rest of the set.
+QString iconFile(const QString &folder, const QString &name, int size)
 {
-    const int sizes[] = {pixels, logical, 22, 32, 16, 48};
-    for (const int size : sizes) {
+    const int sizes[] = {size, 22, 16, 32, 48};
+    for (const int folderSize : sizes) {
         for (const char *context : {"actions", "places"}) {
             const QString file =
-                QStringLiteral("%1/%2/%3/%4.svg").arg(folder, context).arg(size).arg(name);
+                QStringLiteral("%1/%2/%3/%4.svg").arg(folder, context).arg(folderSize).arg(name);
             if (QFile::exists(file))
                 return file;
         }
@@ -132,7 +134,7 @@ using Glyph = std::function<QImage(int scale, const QColor &color)>;
 Glyph breeze(const QString &folder, const QString &name, int size, bool outlineOnly = false)
 {
     return [=](int scale, const QColor &color) {
-        QFile file(iconFile(folder, name, size * scale, size));
+        QFile file(iconFile(folder, name, size));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot open the icon " + name.toStdString());
         QString text = QString::fromUtf8(file.readAll());
