@@ -169,8 +169,8 @@ QPen stroke(const QColor &color, qreal width = 1)
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-// The shapes the theme lacks, on Breeze's 22 grid with its 1-pixel outlines and half-tone
-// fills.
+// The shapes the theme lacks, on Breeze's 22 grid with its 1-pixel outlines and half tones,
+// kept on whole pixels so they stay sharp at 1x.
 const auto counterArt = [](QPainter &p, const QColor &color) {
     // A numbered badge: a ring around the digit one.
     QPainterPath ring;
@@ -202,8 +202,8 @@ const auto blackoutArt = [](QPainter &p, const QColor &color) {
     QPainterPath inner;
     inner.addRect(QRectF(4, 5, 14, 12));
     p.drawPath(frame.subtracted(inner));
-    p.fillRect(QRectF(6, 7, 6, 1), half);
-    p.fillRect(QRectF(5, 9.5, 12, 3), color);
+    p.fillRect(QRectF(6, 7, 7, 1), half);
+    p.fillRect(QRectF(5, 9, 12, 4), color);
     p.fillRect(QRectF(6, 14, 9, 1), half);
 };
 
