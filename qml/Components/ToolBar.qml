@@ -103,13 +103,14 @@ Item {
         return false
     }
 
-    // The colour index for a click at strip position m.
+    // The colour index for a click at strip position m: white at the left end, black at
+    // the right end (never beyond it).
     function colorIndexAt(m) {
         if (m - 7 < -1)
             return -1
         if (m - 7 > 325)
             return 325
-        return m - 5
+        return Math.min(m - 5, 325)
     }
 
     function separatorVisible(index) {
@@ -170,19 +171,24 @@ Item {
             height: 42
             source: "qrc:/component/image/component/tool_grip.png"
 
+            // Moves the toolbar with the pointer, exactly, and keeps it on the screen.
             MouseArea {
                 anchors.fill: parent
                 enabled: toolBar.enableMove
                 cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-                drag.target: toolBar
-                drag.threshold: 0
-                drag.minimumX: 0
-                drag.maximumX: toolBar.parent ? Math.max(0, toolBar.parent.width - toolBar.width) : 0
-                drag.minimumY: 0
-                drag.maximumY: toolBar.parent ? Math.max(0, toolBar.parent.height - toolBar.height) : 0
+                property point pressedAt
+                property point startedAt
+                onPressed: {
+                    pressedAt = mapToItem(toolBar.parent, mouse.x, mouse.y)
+                    startedAt = Qt.point(toolBar.x, toolBar.y)
+                }
                 onPositionChanged: {
-                    if (drag.active)
-                        toolBar.moved = true
+                    var now = mapToItem(toolBar.parent, mouse.x, mouse.y)
+                    var maxX = Math.max(0, toolBar.parent.width - toolBar.width)
+                    var maxY = Math.max(0, toolBar.parent.height - toolBar.height)
+                    toolBar.x = Math.max(0, Math.min(maxX, startedAt.x + now.x - pressedAt.x))
+                    toolBar.y = Math.max(0, Math.min(maxY, startedAt.y + now.y - pressedAt.y))
+                    toolBar.moved = true
                 }
             }
         }
