@@ -2,6 +2,7 @@
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
 #include "common/zeltoresources.h"
+#include "editor/colorpalette.h"
 #include "editor/items/counteritem.h"
 #include "editor/zpainterarea.h"
 #include "settings/setting.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QWidget>
 #include <QtTest>
 
@@ -44,6 +46,38 @@ void xdotool(const QStringList &arguments)
     QTest::qWait(80);
 }
 
+// An item of the scene by name, also among those a Repeater made.
+QQuickItem *sceneItem(QQuickItem *parent, const QString &name)
+{
+    for (QQuickItem *item : parent->childItems()) {
+        if (item->objectName() == name)
+            return item;
+        if (QQuickItem *found = sceneItem(item, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A click with the real pointer on the middle of a scene item, or at a point inside it.
+void clickOn(SurfaceWidget *surface, const QString &name, QPointF at = QPointF(-1, -1))
+{
+    QQuickItem *item = sceneItem(surface->rootObject(), name);
+    QVERIFY2(item, qPrintable(name));
+    if (at.x() < 0)
+        at = QPointF(item->width() / 2, item->height() / 2);
+    const QPoint global = surface->mapToGlobal(item->mapToScene(at).toPoint());
+    xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
+    xdotool({"click", "1"});
+}
+
+void dragWithPointer(const QPoint &from, const QPoint &to)
+{
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    xdotool({"mousemove", QString::number((from.x() + to.x()) / 2),
+             QString::number((from.y() + to.y()) / 2)});
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+}
+
 } // namespace
 
 class TestCaptureEndToEnd : public QObject
@@ -56,6 +90,7 @@ private slots:
     void copyAndSave();
     void quickClicksPlaceCounters();
     void cancelledSaveKeepsTheCapture();
+    void annotatedWithTheMouseOnly();
 
 private:
     Core *m_core = nullptr;
@@ -164,6 +199,65 @@ void TestCaptureEndToEnd::quickClicksPlaceCounters()
 
     surface->close();
     QTRY_VERIFY(surface.isNull());
+}
+
+// Tools, colour, undo and saving, all from the toolbar with the real pointer.
+void TestCaptureEndToEnd::annotatedWithTheMouseOnly()
+{
+    Setting::instance()->setValue(QStringLiteral("lastGraphTools"), QStringLiteral("Line"));
+    Setting::instance()->setValue(QStringLiteral("widthColorLine"), 4);
+    Setting::instance()->setValue(QStringLiteral("visibleColorPanel"), 1);
+    m_core->fragmentScreen();
+    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
+    QTest::qWait(300);
+
+    const QRect selection(100, 100, 600, 350);
+    dragWithPointer(selection.topLeft(), selection.topLeft() + QPoint(600, 350));
+    QTRY_COMPARE(surface->selectRect(), selection);
+    QTest::qWait(300);
+
+    clickOn(surface, QStringLiteral("toolRect"));
+    QTRY_COMPARE(surface->paintArea()->currentModuleName(), QStringLiteral("Rect"));
+    dragWithPointer(QPoint(200, 200), QPoint(400, 300));
+    QTRY_VERIFY(surface->paintArea()->currentItem());
+
+    // The colour picked while the rectangle is still chosen is the rectangle's colour.
+    clickOn(surface, QStringLiteral("colorStrip"), QPointF(250, 5));
+    const QColor chosen = ColorPalette::colorAt(245);
+    QTRY_COMPARE(surface->paintArea()->currentColorX(), 245);
+
+    clickOn(surface, QStringLiteral("toolArrow"));
+    QTRY_COMPARE(surface->paintArea()->currentModuleName(), QStringLiteral("Arrow"));
+    dragWithPointer(QPoint(450, 150), QPoint(650, 400));
+    QTRY_COMPARE(surface->paintArea()->undoStack()->count(), 3);
+    clickOn(surface, QStringLiteral("undoButton"));
+    QTRY_COMPARE(surface->paintArea()->undoStack()->index(), 2);
+
+    m_chooser->answer = m_dir.filePath(QStringLiteral("from-the-menu"));
+    clickOn(surface, QStringLiteral("menuButton"));
+    QTest::qWait(200);
+    clickOn(surface, QStringLiteral("menuSave"));
+    QTRY_VERIFY(surface.isNull());
+
+    const QImage saved(m_chooser->answer + QStringLiteral(".png"));
+    QCOMPARE(saved.size(), selection.size());
+    const QPoint offset = selection.topLeft();
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 &&
+               qAbs(a.blue() - b.blue()) <= 8;
+    };
+    // The rectangle's four sides in the chosen colour...
+    for (const QPoint &edge :
+         {QPoint(300, 200), QPoint(300, 300), QPoint(200, 250), QPoint(400, 250)})
+        QVERIFY2(near(saved.pixelColor(edge - offset), chosen),
+                 qPrintable(saved.pixelColor(edge - offset).name()));
+    // ...and nothing of the arrow that was undone: its middle looks like the untouched screen.
+    const QColor screen = saved.pixelColor(QPoint(690, 440) - offset);
+    QVERIFY(!near(screen, chosen));
+    for (const QPoint &onArrow : {QPoint(550, 275), QPoint(500, 212), QPoint(600, 337)})
+        QCOMPARE(saved.pixelColor(onArrow - offset), screen);
 }
 
 QTEST_MAIN(TestCaptureEndToEnd)
