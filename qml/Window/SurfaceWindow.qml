@@ -9,6 +9,23 @@ Item {
 
     property bool currentSubstrate: paintArea.currentSubstrate
 
+    // The tips appear on one capture only, until Help asks for them again. A window prepared
+    // ahead of time counts only once it is on screen.
+    function offerTips() {
+        if (settings.getValue("showCaptureTips") == 0)
+            return
+        captureTips.visible = true
+        settings.setValue("showCaptureTips", 0)
+    }
+
+    Connections {
+        target: surface
+        function onVisibleChanged(visible) {
+            if (visible)
+                root.offerTips()
+        }
+    }
+
     function placeToolBar() {
         if (toolBar.moved)
             return
@@ -157,6 +174,16 @@ Item {
         maxWidth: 210
     }
 
+    CaptureTips {
+        id: captureTips
+        objectName: "captureTips"
+        z: 40000
+        visible: false
+        x: surface.primaryX + surface.primaryWidth / 2 - width / 2
+        y: surface.primaryY + 40
+        onDismissed: visible = false
+    }
+
     CloseConfirmation {
         z: 50000
         visible: surface.visibleCloseWindow
@@ -176,5 +203,7 @@ Item {
         paintArea.currentColorX = settings.colorColorLine
         paintArea.currentColor = core.getColorFromX(settings.colorColorLine)
         toolBar.setColorLineX(settings.colorColorLine)
+        if (surface.visible)
+            root.offerTips()
     }
 }

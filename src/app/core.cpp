@@ -2,6 +2,7 @@
 
 #include "account/networkaccessmanager.h"
 #include "account/networkerrortext.h"
+#include "app/helptext.h"
 #include "app/screenshotfilter.h"
 #include "app/trayicon.h"
 #include "capture/surfacewidget.h"
@@ -35,6 +36,7 @@
 #include <QImageWriter>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -701,17 +703,19 @@ void Core::openHistoryWithCode(const QString &code)
 
 void Core::openHelp()
 {
+    Setting *settings = Setting::instance();
     QMessageBox box(QMessageBox::Information, tr("Support"), tr("Support and Help"),
                     QMessageBox::Ok);
     box.setInformativeText(
-        tr("News about Zelto updates appear in our channel: "
-           "<a href=\"https://zelto.app/news\">zelto.app/news</a>.<br><br>"
-           "If something does not work, tell us there or write to "
-           "<a href=\"mailto:support@zelto.app\">support@zelto.app</a>.<br><br>"
-           "Answers to common questions: <a href=\"https://help.zelto.app\">help.zelto.app</a>"));
+        HelpText::html(settings->getValue(QStringLiteral("keyFragmentScreen")).toString(),
+                       settings->getValue(QStringLiteral("keySnapshotScreen")).toString(),
+                       settings->getValue(QStringLiteral("keyQuickFragmentScreen")).toString()));
     box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    QPushButton *tips = box.addButton(tr("Show the capture tips again"), QMessageBox::ActionRole);
     box.exec();
+    if (box.clickedButton() == tips)
+        settings->setValue(QStringLiteral("showCaptureTips"), 1);
 }
 
 QColor Core::getColorFromX(int x) const

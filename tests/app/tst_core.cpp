@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/core.h"
+#include "app/helptext.h"
 #include "app/trayicon.h"
 #include "common/apppaths.h"
 #include "common/tlstrust.h"
@@ -79,6 +80,7 @@ class TestCore : public QObject
 
 private slots:
     void initTestCase();
+    void helpListsTheKeys();
     void captureFormat_data();
     void captureFormat();
     void titleRule();
@@ -769,6 +771,21 @@ void TestCore::refusedTokenBringsTheLoginBack()
     QCOMPARE(m_core->account()->statusAutorization(), Autorization::NoneAuth);
     QVERIFY(!login->findChild<QWidget *>(QStringLiteral("passwordWidget"))->isVisibleTo(login));
     login->close();
+}
+
+void TestCore::helpListsTheKeys()
+{
+    const QString text =
+        HelpText::html(QStringLiteral("⇧ + ⌘ + 6"), QString(), QStringLiteral("⌥ + Print Screen"));
+    // Hotkeys in this desktop's words, an unset one said so.
+    QVERIFY2(text.contains(QStringLiteral("<b>Ctrl+Shift+6</b></td><td>capture an area</td>")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("<b>not set</b></td><td>capture the whole screen</td>")));
+    QVERIFY(text.contains(QStringLiteral("<b>Alt+Print</b>")));
+    // And the capture window's keys.
+    for (const char *keys : {"Ctrl+Z, Ctrl+Shift+Z", "Ctrl+C", "Ctrl+S", "Esc", "L, A, P, H, T"})
+        QVERIFY2(text.contains(QStringLiteral("<b>%1</b>").arg(QLatin1String(keys))), keys);
+    QVERIFY(!text.contains(QStringLiteral("⌘")));
 }
 
 QTEST_MAIN(TestCore)

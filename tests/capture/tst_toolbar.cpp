@@ -64,6 +64,7 @@ private slots:
     void menuOpensUpwardsNearTheBottom();
     void dragHandleMovesTheToolBar();
     void tooltipAfterHovering();
+    void captureTipsOnce();
 
 private:
     QQuickItem *child(const char *name) const;
@@ -561,6 +562,35 @@ void TestToolBar::tooltipAfterHovering()
 
     QTest::mouseMove(m_surface, over + QPoint(0, 200));
     QTRY_VERIFY(!tip->isVisible());
+}
+
+void TestToolBar::captureTipsOnce()
+{
+    cleanup();
+    m_settings->setValue(QStringLiteral("showCaptureTips"), 1);
+    m_surface = new SurfaceWidget(&m_receiver);
+    m_surface->setBackgroundImage(plainBackground());
+    m_surface->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_surface));
+    QQuickItem *tips = child("captureTips");
+    QVERIFY(tips->isVisible());
+    QCOMPARE(m_settings->getValue(QStringLiteral("showCaptureTips")).toInt(), 0);
+
+    // Selecting works right through the card.
+    const QPoint inside = tips->mapToScene(QPointF(60, 60)).toPoint();
+    drag(inside, inside + QPoint(300, 200));
+    QCOMPARE(m_surface->selectRect(), QRect(inside, QSize(300, 200)));
+    QVERIFY(tips->isVisible());
+
+    clickChild("captureTipsClose");
+    QVERIFY(!tips->isVisible());
+
+    // The next capture goes without.
+    cleanup();
+    m_surface = new SurfaceWidget(&m_receiver);
+    m_surface->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_surface));
+    QVERIFY(!child("captureTips")->isVisible());
 }
 
 QTEST_MAIN(TestToolBar)

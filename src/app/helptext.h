@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+// The Help window's text: where to find news and support, the global hotkeys as they are
+// set now, and the keys of the capture window.
+class HelpText
+{
+    Q_DECLARE_TR_FUNCTIONS(HelpText)
+
+public:
+    // Hotkeys in the stored form ("⇧ + ⌘ + 6"); an empty one is shown as not set.
+    static QString html(const QString &fragmentKey, const QString &fullKey,
+                        const QString &quickKey);
+};
