@@ -40,6 +40,7 @@ private slots:
     void blurStrength_data();
     void blurStrength();
     void blurByHand();
+    void blurMatchesAPlainReference();
     void initTestCase();
     void commandsUndoAndRedo_data();
     void commandsUndoAndRedo();
@@ -331,6 +332,57 @@ void TestEditorCommands::blurByHand()
     QCOMPARE(row.pixel(0, 0), 0x1e1e1e1eu);
     QCOMPARE(row.pixel(1, 0), 0x3c3c3c3cu);
     QCOMPARE(row.pixel(2, 0), 0x28282828u);
+}
+
+void TestEditorCommands::blurMatchesAPlainReference()
+{
+    // The blur written the plain way, one byte run at a time, to hold the fast one to the
+    // same bytes on a picture with detail in every channel.
+    const auto reference = [](QImage image, int alpha) {
+        const auto run = [alpha](QImage &im, int x, int y, int dx, int dy, int count, int c) {
+            auto byteAt = [&im, c](int px, int py) { return im.scanLine(py) + px * 4 + c; };
+            int value = *byteAt(x, y) * 16;
+            for (int i = 1; i < count; ++i) {
+                x += dx;
+                y += dy;
+                uchar *byte = byteAt(x, y);
+                value += ((*byte * 16 - value) * alpha) / 16;
+                *byte = uchar(value >> 4);
+            }
+        };
+        const int w = image.width();
+        const int h = image.height();
+        for (int c = 0; c < 4; ++c) {
+            for (int x = 0; x < w; ++x)
+                run(image, x, 0, 0, 1, h, c);
+            for (int y = 0; y < h; ++y)
+                run(image, 0, y, 1, 0, w, c);
+            for (int x = 0; x < w; ++x)
+                run(image, x, h - 1, 0, -1, h, c);
+            for (int y = 0; y < h; ++y)
+                run(image, w - 1, y, -1, 0, w, c);
+        }
+        return image;
+    };
+
+    QImage picture(13, 9, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            picture.setPixel(x, y, seed);
+        }
+    }
+    for (int radius : {1, 4, 9, 17, 30}) {
+        QImage fast = picture;
+        BlurItem::blurImage(fast, radius);
+        const QImage expected = reference(picture, BlurItem::alphaForRadius(radius));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                QVERIFY2(
+                    fast.pixel(x, y) == expected.pixel(x, y),
+                    qPrintable(QStringLiteral("radius %1 at %2,%3").arg(radius).arg(x).arg(y)));
+    }
 }
 
 void TestEditorCommands::regionSubtraction()

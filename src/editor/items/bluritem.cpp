@@ -5,22 +5,46 @@
 #include <QPainter>
 
 #include <array>
+#include <vector>
 
 namespace {
 
 constexpr int kBoxGrowth = 5;
 
-// One pass of the exponential blur along a run of `count` bytes, `step` bytes apart.
-void blurRun(uchar *first, int count, int step, int alpha)
+// One pass of the exponential blur down (or up) every byte column at once, row by row, so
+// that memory is read in order; each column keeps its own running value.
+void blurColumns(uchar *bits, int bytes, int height, int line, bool down, int alpha,
+                 std::vector<int> &value)
 {
-    if (count <= 0)
-        return;
-    int value = *first * 16;
-    uchar *byte = first;
-    for (int i = 1; i < count; ++i) {
-        byte += step;
-        value += ((*byte * 16 - value) * alpha) / 16;
-        *byte = uchar(value >> 4);
+    uchar *row = down ? bits : bits + qsizetype(height - 1) * line;
+    const qsizetype step = down ? line : -line;
+    for (int i = 0; i < bytes; ++i)
+        value[size_t(i)] = row[i] * 16;
+    for (int y = 1; y < height; ++y) {
+        row += step;
+        for (int i = 0; i < bytes; ++i) {
+            int v = value[size_t(i)];
+            v += ((row[i] * 16 - v) * alpha) / 16;
+            value[size_t(i)] = v;
+            row[i] = uchar(v >> 4);
+        }
+    }
+}
+
+// One pass along every row, right (or left), the four bytes of a pixel side by side.
+void blurRows(uchar *bits, int width, int height, int line, bool right, int alpha)
+{
+    const int step = right ? 4 : -4;
+    for (int y = 0; y < height; ++y) {
+        uchar *pixel = bits + qsizetype(y) * line + (right ? 0 : (width - 1) * 4);
+        int v[4] = {pixel[0] * 16, pixel[1] * 16, pixel[2] * 16, pixel[3] * 16};
+        for (int x = 1; x < width; ++x) {
+            pixel += step;
+            for (int c = 0; c < 4; ++c) {
+                v[c] += ((pixel[c] * 16 - v[c]) * alpha) / 16;
+                pixel[c] = uchar(v[c] >> 4);
+            }
+        }
     }
 }
 
@@ -67,17 +91,13 @@ void BlurItem::blurImage(QImage &image, int radius)
         return;
     const int line = image.bytesPerLine();
     uchar *bits = image.bits();
-    // Columns down, rows right, columns up, rows left; every byte of a pixel on its own.
-    for (int channel = 0; channel < 4; ++channel) {
-        for (int x = 0; x < width; ++x)
-            blurRun(bits + x * 4 + channel, height, line, alpha);
-        for (int y = 0; y < height; ++y)
-            blurRun(bits + y * line + channel, width, 4, alpha);
-        for (int x = 0; x < width; ++x)
-            blurRun(bits + (height - 1) * line + x * 4 + channel, height, -line, alpha);
-        for (int y = 0; y < height; ++y)
-            blurRun(bits + y * line + (width - 1) * 4 + channel, width, -4, alpha);
-    }
+    // Columns down, rows right, columns up, rows left; every byte of a pixel on its own. The
+    // four bytes never mix, so all four go through each pass together.
+    std::vector<int> value(size_t(width) * 4);
+    blurColumns(bits, width * 4, height, line, true, alpha, value);
+    blurRows(bits, width, height, line, true, alpha);
+    blurColumns(bits, width * 4, height, line, false, alpha, value);
+    blurRows(bits, width, height, line, false, alpha);
 }
 
 void BlurItem::paint(QPainter *painter)
