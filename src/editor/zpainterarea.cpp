@@ -460,6 +460,8 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
     result.setDevicePixelRatio(1.0);
 
     const QList<QQuickItem *> children = childItems();
+    // A blur being rendered renders what lies below it: this can nest.
+    const bool outerRendering = m_rendering;
     m_rendering = true;
     QPainter painter(&result);
     if (antialiasing)
@@ -478,6 +480,6 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
         item->paint(&painter);
         painter.restore();
     }
-    m_rendering = false;
+    m_rendering = outerRendering;
     return result;
 }

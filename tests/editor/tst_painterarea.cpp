@@ -4,6 +4,7 @@
 #include "editor/colorpalette.h"
 #include "editor/cursorshapearea.h"
 #include "editor/items/arrowitem.h"
+#include "editor/items/bluritem.h"
 #include "editor/items/counteritem.h"
 #include "editor/items/ellipseitem.h"
 #include "editor/items/lineitem.h"
@@ -101,6 +102,7 @@ private slots:
     void textCopyAndSpace();
     void escapeEndsTypingFirst();
     void blurHidesWhatIsUnderIt();
+    void blurOnScreenSettlesOnTheExactBlur();
     void blackoutDarkensAllButItsHoles();
     void strokesAndTextSaved();
 
@@ -1300,6 +1302,43 @@ void TestPainterArea::blurHidesWhatIsUnderIt()
     QCOMPARE(extremes(QRect(320, 205, 20, 10)), 200);
     // The frame's outline is drawn in its own colour on top.
     QCOMPARE(QColor(flat.pixel(249, 220)).name(), m_area->currentColor().name());
+}
+
+void TestPainterArea::blurOnScreenSettlesOnTheExactBlur()
+{
+    QImage checker(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xffffffff : 0xff000000);
+    m_surface->setBackgroundImage(checker);
+    m_area->setBackground(checker);
+
+    // Two blurs, the second over part of the first; then the first is moved away.
+    RectItem *lower = drawRect(QStringLiteral("Blur"), QPoint(200, 200), QPoint(319, 299));
+    RectItem *upper = drawRect(QStringLiteral("Blur"), QPoint(260, 240), QPoint(399, 359));
+    QVERIFY(lower && upper);
+    m_area->setCurrentModule(QStringLiteral("Move"));
+    drag(QPoint(210, 210), QPoint(150, 420));
+    QCOMPARE(lower->geometry().topLeft(), QPointF(135, 405));
+    m_area->uncheckAllItem();
+
+    // The exact blur of the upper one's cut, drawn one pixel inside it, worked out here...
+    auto *blur = qobject_cast<BlurItem *>(upper);
+    QVERIFY(blur);
+    const QRect cut = blur->rect().normalized().toRect();
+    QImage expected = checker.copy(cut);
+    BlurItem::blurImage(expected, blur->radius());
+    const QRect inside = cut.adjusted(2, 2, -4, -4);
+    expected = expected.copy(inside.translated(-cut.topLeft() - QPoint(1, 1)))
+                   .convertToFormat(QImage::Format_RGB32);
+    // ...is what the screen shows once the worker is done.
+    const auto onScreen = [this, &inside] {
+        return m_surface->grabWindow().copy(inside).convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(onScreen(), expected);
+    // And what goes out.
+    QCOMPARE(m_area->renderRect(inside, 1e9, false, true).convertToFormat(QImage::Format_RGB32),
+             expected);
 }
 
 void TestPainterArea::blackoutDarkensAllButItsHoles()

@@ -3,6 +3,8 @@
 #include "editor/zpainterarea.h"
 
 #include <QPainter>
+#include <QRegion>
+#include <QtConcurrent>
 
 #include <array>
 #include <vector>
@@ -56,6 +58,7 @@ BlurItem::BlurItem(QQuickItem *paintScene) : RectItem(paintScene)
     // A blur keeps its place in the stack: raised, it would sample the annotations too.
     setUpToZ(false);
     connect(this, &AbstractGraphItem::lineWidthChanged, this, &BlurItem::radiusChange);
+    connect(&m_worker, &QFutureWatcher<QImage>::finished, this, &BlurItem::blurringFinished);
 }
 
 void BlurItem::radiusChange(int radius)
@@ -100,14 +103,94 @@ void BlurItem::blurImage(QImage &image, int radius)
     blurRows(bits, width, height, line, false, alpha);
 }
 
+BlurItem::Source BlurItem::currentSource() const
+{
+    Source source;
+    source.rect = m_rect.normalized().toRect();
+    source.radius = m_radius;
+    ZPainterArea *area = paintScene();
+    if (!area)
+        return source;
+    QDataStream key(&source.below, QIODevice::WriteOnly);
+    key << area->background().cacheKey();
+    const QList<QQuickItem *> children = area->childItems();
+    for (QQuickItem *child : children) {
+        auto *blur = qobject_cast<BlurItem *>(child);
+        if (!blur || blur == this || blur->z() >= z() || !blur->isVisible())
+            continue;
+        const QRect box(int(child->x()), int(child->y()), int(child->width()),
+                        int(child->height()));
+        if (box.intersects(source.rect))
+            key << box << blur->m_radius;
+    }
+    return source;
+}
+
+QImage BlurItem::blurredNow(const QRect &rect) const
+{
+    // What lies below: the background only, since blurs sit under every other annotation.
+    QImage below = paintScene()->renderRect(rect, z(), false, true);
+    blurImage(below, m_radius);
+    return below;
+}
+
 void BlurItem::paint(QPainter *painter)
 {
     ZPainterArea *area = paintScene();
     if (!area)
         return;
-    // What lies below: the background only, since blurs sit under every other annotation.
-    QImage below = area->renderRect(m_rect.normalized().toRect(), z(), false, true);
-    blurImage(below, m_radius);
-    painter->drawImage(QPointF(kBoxGrowth + 1, kBoxGrowth + 1), below);
+    const Source wanted = currentSource();
+    const QPointF inside(kBoxGrowth + 1, kBoxGrowth + 1);
+    if (m_hasBlurred && m_blurredSource == wanted) {
+        painter->drawImage(inside, m_blurred);
+    } else if (area->isRendering()) {
+        // A picture being made for output gets the exact blur at once.
+        m_blurred = blurredNow(wanted.rect);
+        m_blurredSource = wanted;
+        m_hasBlurred = true;
+        painter->drawImage(inside, m_blurred);
+    } else {
+        paintStale(painter, wanted);
+        startBlurring(wanted);
+    }
     AbstractGraphItem::paint(painter);
+}
+
+// While the exact blur is being made, the last one stays where its pixels came from and only
+// the uncovered strips are blurred on their own, which keeps each frame small.
+void BlurItem::paintStale(QPainter *painter, const Source &wanted)
+{
+    const QPoint origin = wanted.rect.topLeft() - QPoint(kBoxGrowth + 1, kBoxGrowth + 1);
+    painter->save();
+    painter->setClipRect(QRect(wanted.rect.topLeft() - origin, wanted.rect.size()));
+    QRegion uncovered(wanted.rect);
+    if (m_hasBlurred && m_blurredSource.radius == wanted.radius) {
+        painter->drawImage(m_blurredSource.rect.topLeft() - origin, m_blurred);
+        uncovered -= m_blurredSource.rect;
+    }
+    for (const QRect &strip : uncovered)
+        painter->drawImage(strip.topLeft() - origin, blurredNow(strip));
+    painter->restore();
+}
+
+void BlurItem::startBlurring(const Source &wanted)
+{
+    if (m_worker.isRunning())
+        return; // blurringFinished() asks again for whatever is wanted then
+    m_workerSource = wanted;
+    QImage below = paintScene()->renderRect(wanted.rect, z(), false, true);
+    const int radius = wanted.radius;
+    m_worker.setFuture(QtConcurrent::run([below, radius]() mutable {
+        blurImage(below, radius);
+        return below;
+    }));
+}
+
+void BlurItem::blurringFinished()
+{
+    m_blurred = m_worker.result();
+    m_blurredSource = m_workerSource;
+    m_hasBlurred = true;
+    // A newer shape or strength paints stale again, which starts the next blur.
+    update();
 }

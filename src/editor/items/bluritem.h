@@ -2,7 +2,9 @@
 
 #include "editor/items/rectitem.h"
 
+#include <QFutureWatcher>
 #include <QImage>
+#include <QRect>
 
 // A rectangle whose inside shows the captured background blurred. It sits just above the
 // background and below every other annotation, so what it samples is the capture itself.
@@ -28,5 +30,31 @@ public slots:
     void radiusChange(int radius);
 
 private:
+    // What a blurred picture depends on: the cut, the strength, the background and the blurs
+    // below this one.
+    struct Source
+    {
+        QRect rect;
+        int radius = 0;
+        QByteArray below;
+        bool operator==(const Source &other) const
+        {
+            return rect == other.rect && radius == other.radius && below == other.below;
+        }
+    };
+
+    Source currentSource() const;
+    QImage blurredNow(const QRect &rect) const;
+    void paintStale(QPainter *painter, const Source &wanted);
+    void startBlurring(const Source &wanted);
+    void blurringFinished();
+
     int m_radius = 15;
+    // The last finished blur and what it was made from.
+    QImage m_blurred;
+    Source m_blurredSource;
+    bool m_hasBlurred = false;
+    // On screen the blur is made on a worker; meanwhile the last one stands in.
+    QFutureWatcher<QImage> m_worker;
+    Source m_workerSource;
 };
