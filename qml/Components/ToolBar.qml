@@ -33,7 +33,7 @@ Item {
     signal changeWidthLineValueEnd(int value, int oldValue)
     signal changeSubstrate(bool value)
 
-    readonly property bool mac: core.is_mac()
+    readonly property bool mac: core ? core.is_mac() : false
     readonly property string currentItemName: currentItem ? currentItem.name() : ""
     readonly property bool colorless: ["Blur", "Blackout", "Ponoram"].indexOf(currentGraphModule) >= 0
                                       || ["Blur", "Blackout", "Ponoram"].indexOf(currentItemName) >= 0

@@ -8,7 +8,7 @@ Item {
     property bool showMail: false
     property bool openUpwards: false
     property bool shown: false
-    readonly property bool mac: core.is_mac()
+    readonly property bool mac: core ? core.is_mac() : false
 
     signal publish()
     signal save()

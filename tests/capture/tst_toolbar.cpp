@@ -7,7 +7,9 @@
 #include "settings/setting.h"
 
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -65,6 +67,7 @@ private slots:
     void dragHandleMovesTheToolBar();
     void tooltipAfterHovering();
     void captureTipsOnce();
+    void zoomSliderRange();
 
 private:
     QQuickItem *child(const char *name) const;
@@ -591,6 +594,35 @@ void TestToolBar::captureTipsOnce()
     m_surface->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_surface));
     QVERIFY(!child("captureTips")->isVisible());
+}
+
+void TestToolBar::zoomSliderRange()
+{
+    QQuickView view;
+    view.rootContext()->setContextProperty(QStringLiteral("settings"), m_settings);
+    view.setSource(QUrl(QStringLiteral("qrc:/qml/qml/Components/ZoomSlider.qml")));
+    QQuickItem *slider = view.rootObject();
+    QVERIFY(slider);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *knob = slider->findChild<QQuickItem *>(QStringLiteral("zoomKnob"));
+    const double step = 155.0 / (163 - 25);
+
+    // From outside: 25 to 150 per cent.
+    const QList<QPair<int, int>> set = {{100, 100}, {10, 25}, {200, 150}};
+    for (const auto &row : set) {
+        QMetaObject::invokeMethod(slider, "setValue", Q_ARG(QVariant, row.first));
+        QCOMPARE(slider->property("value").toInt(), row.second);
+        QCOMPARE(knob->x(), (row.second - 25) * step);
+    }
+    // The knob's own travel ends at 149.
+    const QPoint at = knob->mapToScene(QPointF(7, 7)).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at);
+    for (int dx = 10; dx <= 200; dx += 10)
+        QTest::mouseMove(&view, at + QPoint(dx, 0));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at + QPoint(200, 0));
+    QCOMPARE(knob->x(), 140.0);
+    QCOMPARE(slider->property("value").toInt(), 149);
 }
 
 QTEST_MAIN(TestToolBar)
