@@ -111,6 +111,10 @@ The damaged file is kept as %1</source>
         <source>Warning</source>
         <translation>Внимание</translation>
     </message>
+    <message>
+        <source>Show the capture tips again</source>
+        <translation>Снова показать подсказки к снимку</translation>
+    </message>
 </context>
 <context>
     <name>Autorization</name>
@@ -753,6 +757,38 @@ The damaged file is kept as %1</source>
         <source>Substrate</source>
         <translation>Подложка</translation>
     </message>
+    <message>
+        <source>Space - Switching to tool "Move"</source>
+        <translation>Пробел - переключение на инструмент «Перемещение»</translation>
+    </message>
+    <message>
+        <source>+ Shift - Drawing a straight line</source>
+        <translation>+ Shift - рисование прямой линии</translation>
+    </message>
+    <message>
+        <source>+ Shift - drawing a straight line at angles of 45°.</source>
+        <translation>+ Shift - прямая линия под углами, кратными 45°.</translation>
+    </message>
+    <message>
+        <source>+ Shift - drawing arrows at angles of 45°.</source>
+        <translation>+ Shift - стрелки под углами, кратными 45°.</translation>
+    </message>
+    <message>
+        <source>When you move the mouse while pressing the pre-draws an arrow pointing to the location.</source>
+        <translation>Если при нажатии потянуть мышь, рисуется стрелка, указывающая на место.</translation>
+    </message>
+    <message>
+        <source>+ Shift - draw circle.
++ Ctrl - draws a filled.</source>
+        <translation>+ Shift - круг.
++ Ctrl - закрашенный.</translation>
+    </message>
+    <message>
+        <source>+ Shift - draw square.
++ Ctrl - draws a filled.</source>
+        <translation>+ Shift - квадрат.
++ Ctrl - закрашенный.</translation>
+    </message>
 </context>
 <context>
     <name>HandlerUpload</name>
@@ -804,6 +840,176 @@ The damaged file is kept as %1</source>
 Save file to disk ?</source>
         <translation>Снимок не загружен: %1
 Сохранить файл на диск ?</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureTips</name>
+    <message>
+        <source>Drag</source>
+        <translation>Потяните</translation>
+    </message>
+    <message>
+        <source>select an area, then drag outside it to resize</source>
+        <translation>выделите область; тяните снаружи, чтобы изменить размер</translation>
+    </message>
+    <message>
+        <source>line, arrow, pen, marker, text</source>
+        <translation>линия, стрелка, карандаш, маркер, текст</translation>
+    </message>
+    <message>
+        <source>rectangle, ellipse, counter, blur, blackout</source>
+        <translation>прямоугольник, эллипс, счётчик, размытие, затемнение</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Пробел</translation>
+    </message>
+    <message>
+        <source>move and transform</source>
+        <translation>перемещение и трансформация</translation>
+    </message>
+    <message>
+        <source>undo / redo</source>
+        <translation>отменить / повторить</translation>
+    </message>
+    <message>
+        <source>copy the capture</source>
+        <translation>копировать снимок</translation>
+    </message>
+    <message>
+        <source>save it to a file</source>
+        <translation>сохранить в файл</translation>
+    </message>
+    <message>
+        <source>Ctrl+Enter, right click</source>
+        <translation>Ctrl+Enter, правый щелчок</translation>
+    </message>
+    <message>
+        <source>publish and copy the link</source>
+        <translation>опубликовать и скопировать ссылку</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>отмена</translation>
+    </message>
+    <message>
+        <source>Quick keys</source>
+        <translation>Быстрые клавиши</translation>
+    </message>
+    <message>
+        <source>The toolbar beside the selection offers the same with the mouse. These tips are under Help in the tray menu.</source>
+        <translation>Панель рядом с выделением делает то же мышью. Эти подсказки есть в пункте «Помощь» меню в трее.</translation>
+    </message>
+</context>
+<context>
+    <name>HelpText</name>
+    <message>
+        <source>News about Zelto updates appear in our channel: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;If something does not work, tell us there or write to &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Answers to common questions: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</source>
+        <translation>Новости об обновлениях Zelto публикуются в нашем канале: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Если что-то не работает, сообщите нам там или напишите на &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Ответы на частые вопросы: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>not set</source>
+        <translation>не задана</translation>
+    </message>
+    <message>
+        <source>Hotkeys</source>
+        <translation>Горячие клавиши</translation>
+    </message>
+    <message>
+        <source>capture an area</source>
+        <translation>снимок области</translation>
+    </message>
+    <message>
+        <source>capture the whole screen</source>
+        <translation>снимок всего экрана</translation>
+    </message>
+    <message>
+        <source>capture an area and publish it at once</source>
+        <translation>снимок области с немедленной публикацией</translation>
+    </message>
+    <message>
+        <source>In the capture window</source>
+        <translation>В окне снимка</translation>
+    </message>
+    <message>
+        <source>Shift while drawing</source>
+        <translation>Shift при рисовании</translation>
+    </message>
+    <message>
+        <source>straight lines, squares and circles</source>
+        <translation>прямые линии, квадраты и круги</translation>
+    </message>
+    <message>
+        <source>Ctrl while drawing</source>
+        <translation>Ctrl при рисовании</translation>
+    </message>
+    <message>
+        <source>filled rectangles and ellipses</source>
+        <translation>закрашенные прямоугольники и эллипсы</translation>
+    </message>
+    <message>
+        <source>undo, redo</source>
+        <translation>отменить, повторить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>remove the chosen shape</source>
+        <translation>удалить выбранную фигуру</translation>
+    </message>
+    <message>
+        <source>Drag</source>
+        <translation>Потяните</translation>
+    </message>
+    <message>
+        <source>select an area, then drag outside it to resize</source>
+        <translation>выделите область; тяните снаружи, чтобы изменить размер</translation>
+    </message>
+    <message>
+        <source>line, arrow, pen, marker, text</source>
+        <translation>линия, стрелка, карандаш, маркер, текст</translation>
+    </message>
+    <message>
+        <source>rectangle, ellipse, counter, blur, blackout</source>
+        <translation>прямоугольник, эллипс, счётчик, размытие, затемнение</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Пробел</translation>
+    </message>
+    <message>
+        <source>move and transform</source>
+        <translation>перемещение и трансформация</translation>
+    </message>
+    <message>
+        <source>copy the capture</source>
+        <translation>копировать снимок</translation>
+    </message>
+    <message>
+        <source>save it to a file</source>
+        <translation>сохранить в файл</translation>
+    </message>
+    <message>
+        <source>Ctrl+Enter, right click</source>
+        <translation>Ctrl+Enter, правый щелчок</translation>
+    </message>
+    <message>
+        <source>publish and copy the link</source>
+        <translation>опубликовать и скопировать ссылку</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>отмена</translation>
     </message>
 </context>
 </TS>

@@ -37,6 +37,8 @@ Item {
         x: 0
         width: parent.width
         anchors.verticalCenter: parent.verticalCenter
+        // Balances the tail on the side the menu hangs from.
+        anchors.verticalCenterOffset: menu.openUpwards ? -5 : 5
 
         ToolBarMenuItem {
             objectName: "menuPublic"
