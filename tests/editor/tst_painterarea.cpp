@@ -111,6 +111,8 @@ private:
               Qt::KeyboardModifiers atRelease = Qt::NoModifier);
     void click(QPoint at);
     RectItem *drawRect(const QString &tool, QPoint from, QPoint to);
+    // Sharp black and white squares, 4 pixels each, as the capture.
+    QImage useCheckerBackground();
     QPoint toWindow(const QQuickItem *item, QPointF local) const;
     // Press, move in steps along the straight way, release.
     void stroke(QPoint from, QPoint to, int steps);
@@ -183,6 +185,17 @@ void TestPainterArea::click(QPoint at)
     QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, at);
     // Keeps the next click at the same place from counting as a double click.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+}
+
+QImage TestPainterArea::useCheckerBackground()
+{
+    QImage checker(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xffffffff : 0xff000000);
+    m_surface->setBackgroundImage(checker);
+    m_area->setBackground(checker);
+    return checker;
 }
 
 RectItem *TestPainterArea::drawRect(const QString &tool, QPoint from, QPoint to)
@@ -1270,13 +1283,7 @@ void TestPainterArea::escapeEndsTypingFirst()
 
 void TestPainterArea::blurHidesWhatIsUnderIt()
 {
-    // Sharp black and white squares, 4 pixels each.
-    QImage checker(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
-    for (int y = 0; y < checker.height(); ++y)
-        for (int x = 0; x < checker.width(); ++x)
-            checker.setPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xffffffff : 0xff000000);
-    m_surface->setBackgroundImage(checker);
-    m_area->setBackground(checker);
+    const QImage checker = useCheckerBackground();
 
     RectItem *blur = drawRect(QStringLiteral("Blur"), QPoint(200, 200), QPoint(299, 279));
     QVERIFY(blur);
@@ -1306,12 +1313,7 @@ void TestPainterArea::blurHidesWhatIsUnderIt()
 
 void TestPainterArea::blurOnScreenSettlesOnTheExactBlur()
 {
-    QImage checker(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
-    for (int y = 0; y < checker.height(); ++y)
-        for (int x = 0; x < checker.width(); ++x)
-            checker.setPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xffffffff : 0xff000000);
-    m_surface->setBackgroundImage(checker);
-    m_area->setBackground(checker);
+    const QImage checker = useCheckerBackground();
 
     // Two blurs, the second over part of the first; then the first is moved away.
     RectItem *lower = drawRect(QStringLiteral("Blur"), QPoint(200, 200), QPoint(319, 299));
