@@ -85,6 +85,7 @@ Core::Core()
     // Scenes name the account's type; only the controller makes one.
     qmlRegisterUncreatableType<Autorization>("Core", 1, 0, "Autorization",
                                              QStringLiteral("the controller owns the account"));
+    qmlRegisterType<HandleFTPUpload>("ZeltoComponent", 1, 0, "HandleFTPUpload");
     connect(m_account, &Autorization::authChanged, this, &Core::createTrayIcon);
     connect(m_account, &Autorization::historyCodeReady, this, &Core::openHistoryWithCode);
     // A token the service refuses (or a logout) brings the login window back.

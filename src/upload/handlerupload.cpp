@@ -156,7 +156,6 @@ void HandlerUpload::startWorker()
         worker = new HandleFTPUpload(this);
     }
     m_worker = worker;
-    m_workerRunning = true;
     connect(worker, &HandleCurlUpload::readyLink, this, [this](const QString &link) {
         if (m_stopped)
             return;
@@ -188,12 +187,8 @@ void HandlerUpload::startWorker()
         postSocialNet();
         finish();
     });
-    connect(worker, &QThread::finished, this, [this, worker] {
+    connect(worker, &QThread::finished, this, [worker, this] {
         worker->wait();
-        // A worker that stopped to ask about a host key starts again after the answer.
-        if (worker->isRunning())
-            return;
-        m_workerRunning = false;
         emit workersFinished();
     });
     worker->upload(m_files, value("user"), value("password"), value("host"), value("path"), port,
@@ -203,10 +198,8 @@ void HandlerUpload::startWorker()
 
 void HandlerUpload::acceptHostKey()
 {
-    if (auto *worker = qobject_cast<HandleSFTPUpload *>(m_worker.data()); worker && !m_stopped) {
-        m_workerRunning = true;
+    if (auto *worker = qobject_cast<HandleSFTPUpload *>(m_worker.data()); worker && !m_stopped)
         worker->acceptHostKey();
-    }
 }
 
 void HandlerUpload::rejectHostKey()

@@ -32,6 +32,15 @@ QString cCheckSftpConnect(const QString &user, const QString &password, const QS
 HandleSFTPUpload::HandleSFTPUpload(QObject *parent)
     : HandleCurlUpload(QStringLiteral("sftp"), parent), m_knownHosts(KnownHosts::defaultFile())
 {
+    // The question goes out from this object's own thread once the upload thread has ended,
+    // so whoever answers finds nothing running.
+    connect(this, &QThread::finished, this, [this] {
+        wait();
+        if (!m_askPending)
+            return;
+        m_askPending = false;
+        askForKey(m_askedKey);
+    });
 }
 
 QString HandleSFTPUpload::probeTitle(bool ok) const
@@ -82,23 +91,21 @@ bool HandleSFTPUpload::handleFailure(int code)
     Q_UNUSED(code)
     if (m_key.match != CURLKHMATCH_MISSING || m_key.found.isEmpty())
         return false;
-    askForKey(m_key);
+    m_askedKey = m_key.found;
+    m_askPending = true;
     return true;
 }
 
-void HandleSFTPUpload::askForKey(const SftpHostKey &key)
+void HandleSFTPUpload::askForKey(const QByteArray &key)
 {
-    // Called on the upload thread right before it ends, or on the main thread for a probe;
-    // the answer comes back on the main thread.
-    m_askedKey = key.found;
-    const QString fingerprint = KnownHosts::fingerprint(key.found);
+    m_askedKey = key;
+    const QString fingerprint = KnownHosts::fingerprint(key);
     qCDebug(lcUpload) << "unknown host key" << m_host << effectivePort() << fingerprint;
     emit unknownHostKey(m_host, effectivePort(), fingerprint);
 }
 
 void HandleSFTPUpload::acceptHostKey()
 {
-    // The thread that asked has ended (or is about to): the key is no longer written.
     wait();
     QString reason;
     if (m_askedKey.isEmpty() ||
@@ -160,7 +167,7 @@ void HandleSFTPUpload::probeFinished(const QString &result)
 {
     if (!result.isEmpty() && m_probeKey && m_probeKey->match == CURLKHMATCH_MISSING &&
         !m_probeKey->found.isEmpty()) {
-        askForKey(*m_probeKey);
+        askForKey(m_probeKey->found);
         return;
     }
     HandleCurlUpload::probeFinished(result);

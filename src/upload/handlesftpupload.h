@@ -65,13 +65,14 @@ private:
     static QString keyFailureText(int code, const SftpHostKey &key, const QString &host,
                                   const QString &knownHosts);
     int effectivePort() const { return m_port > 0 ? m_port : 22; }
-    void askForKey(const SftpHostKey &key);
+    void askForKey(const QByteArray &key);
 
     QString m_knownHosts;
     // Written by the upload thread during a transfer, read once the thread has ended.
     SftpHostKey m_key;
     std::shared_ptr<SftpHostKey> m_probeKey;
     bool m_probing = false;
-    // The key the user is being asked about.
+    // The key the user is being asked about; written by the upload thread before it ends.
     QByteArray m_askedKey;
+    bool m_askPending = false;
 };

@@ -85,6 +85,8 @@ private slots:
     void failures();
     void unknownHostKey_data();
     void unknownHostKey();
+    void dispatcherAsksAboutHostKey_data();
+    void dispatcherAsksAboutHostKey();
     void changedHostKeyRefused();
     void cancelMidTransfer_data();
     void cancelMidTransfer();
@@ -362,6 +364,8 @@ void TestCurlUpload::failures_data()
         QTest::addRow("%s: missing folder", kind) << kind << "folder" << true;
         QTest::addRow("%s: server gone", kind) << kind << "gone" << true;
         QTest::addRow("%s: empty host", kind) << kind << "host" << false;
+        QTest::addRow("%s: file vanished after the order", kind) << kind << "vanished" << true;
+        QTest::addRow("%s: a file to pack is missing", kind) << kind << "packing" << true;
     }
 }
 
@@ -380,17 +384,22 @@ void TestCurlUpload::failures()
         target.path += QStringLiteral("/no/such/folder");
     } else if (fault == QLatin1String("gone")) {
         target.port = closedPort();
-    } else {
+    } else if (fault == QLatin1String("host")) {
         target.host.clear();
     }
-    const QString path = writeFile(QStringLiteral("failures/file.txt"), "not to arrive");
+    QStringList paths = {writeFile(QStringLiteral("failures/file.txt"), "not to arrive")};
+    const QString missing = m_dir.filePath(QStringLiteral("failures/missing.txt"));
+    if (fault == QLatin1String("vanished"))
+        paths = QStringList{missing};
+    else if (fault == QLatin1String("packing"))
+        paths << missing;
 
     std::unique_ptr<HandleCurlUpload> worker = makeWorker(kind);
     QSignalSpy errors(worker.get(), &HandleCurlUpload::error);
     QSignalSpy completes(worker.get(), &HandleCurlUpload::complete);
     QSignalSpy links(worker.get(), &HandleCurlUpload::readyLink);
     QSignalSpy finished(worker.get(), &QThread::finished);
-    worker->upload({path}, target.user, target.password, target.host, target.path, target.port,
+    worker->upload(paths, target.user, target.password, target.host, target.path, target.port,
                    QString(), false);
     QVERIFY(finished.wait(30000));
     QCoreApplication::processEvents();
@@ -475,6 +484,56 @@ void TestCurlUpload::unknownHostKey()
     QDir().mkpath(target.local + QStringLiteral("/again"));
     QVERIFY(completesAgain.wait(20000));
     QCOMPARE(askedAgain.count(), 0);
+}
+
+void TestCurlUpload::dispatcherAsksAboutHostKey_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("accepted") << "accept";
+    QTest::newRow("rejected") << "reject";
+    QTest::newRow("cancelled while asking") << "cancel";
+}
+
+void TestCurlUpload::dispatcherAsksAboutHostKey()
+{
+    QFETCH(QString, answer);
+    // The user's own known-hosts file, without this server for the moment.
+    const QString knownHosts = QDir::homePath() + QStringLiteral("/.ssh/known_hosts");
+    const QByteArray saved = readFile(knownHosts);
+    QVERIFY(QFile::remove(knownHosts));
+    const Account target =
+        account(QStringLiteral("sftp"), QStringLiteral("dispatcher/") + QTest::currentDataTag());
+    useSettings(QStringLiteral("sftp"), target, QString());
+    const QString path = writeFile(QStringLiteral("dispatcher/asked.txt"), "asked first");
+
+    QSignalSpy asked(m_exchange, &NetworkExchange::hostKeyUnknown);
+    QSignalSpy errors(m_exchange, &NetworkExchange::error);
+    QSignalSpy done(m_model, &UploadModel::uploadComplete);
+    m_exchange->uploadData(path);
+    QVERIFY(asked.wait(20000));
+    QCOMPARE(asked.first().at(3).toString(), m_sftp.fingerprint());
+    QPointer<HandlerUpload> handler = asked.first().at(0).value<HandlerUpload *>();
+    QVERIFY(handler);
+    // The order waits for the answer, in the window, with no thread running.
+    QCOMPARE(m_model->countItem(), 1);
+    QVERIFY(!handler->hasRunningWorker());
+
+    if (answer == QLatin1String("accept"))
+        handler->acceptHostKey();
+    else if (answer == QLatin1String("reject"))
+        handler->rejectHostKey();
+    else
+        m_exchange->cancelUpload();
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->countItem(), 0, 20000);
+    QTRY_VERIFY(handler.isNull());
+    QCOMPARE(errors.count(), answer == QLatin1String("reject") ? 1 : 0);
+    QCOMPARE(QFile::exists(target.local + QStringLiteral("/asked.txt")),
+             answer == QLatin1String("accept"));
+    QCOMPARE(readFile(knownHosts).isEmpty(), answer != QLatin1String("accept"));
+
+    QFile restore(knownHosts);
+    QVERIFY(restore.open(QIODevice::WriteOnly));
+    restore.write(saved);
 }
 
 void TestCurlUpload::changedHostKeyRefused()
