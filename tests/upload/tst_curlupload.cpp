@@ -95,6 +95,8 @@ private slots:
     void probe_data();
     void probe();
     void passwordNotTraced();
+    void portBelowOneMeansDefault_data();
+    void portBelowOneMeansDefault();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -737,6 +739,41 @@ void TestCurlUpload::passwordNotTraced()
     const QString all = traces.join(QLatin1Char('\n'));
     QVERIFY2(all.contains(QLatin1String("PASS ***")), "no protocol trace");
     QVERIFY(!all.contains(target.password));
+    // Nothing is sent after the file: no rename left half-done.
+    QVERIFY(!all.contains(QLatin1String("RNFR")));
+}
+
+void TestCurlUpload::portBelowOneMeansDefault_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("port");
+    QTest::newRow("ftp") << "ftp" << 21;
+    QTest::newRow("sftp") << "sftp" << 22;
+}
+
+void TestCurlUpload::portBelowOneMeansDefault()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, port);
+    Account target = account(kind, QStringLiteral("port"));
+    target.port = 0;
+    useSettings(kind, target, QString());
+    const QString path = writeFile(QStringLiteral("port/file.txt"), "default port");
+    {
+        QMutexLocker locker(&traceLock);
+        traces.clear();
+    }
+    QSignalSpy done(m_model, &UploadModel::uploadComplete);
+    m_exchange->uploadData(path);
+    const QString attempt = QStringLiteral("Trying 127.0.0.1:%1...").arg(port);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker locker(&traceLock);
+            return traces.join(QLatin1Char('\n')).contains(attempt);
+        }(),
+        20000);
+    // Whatever answers there (most likely nothing), the order ends.
+    m_exchange->cancelUpload();
 }
 
 QTEST_GUILESS_MAIN(TestCurlUpload)
