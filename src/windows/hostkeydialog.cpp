@@ -12,7 +12,7 @@ HostKeyDialog::HostKeyDialog(QObject *parent) : MessageDialog(parent)
 
 void HostKeyDialog::ask(const QString &host, int port, const QString &fingerprint)
 {
-    setButtonName(QStringLiteral("Ok"), tr("Trust and upload"));
+    setButtonName(QStringLiteral("Ok"), tr("Trust"));
     setButtonName(QStringLiteral("Cancel"), tr("Cancel"));
     questions(tr("Unknown SFTP server"),
               tr("The server %1 (port %2) is not known yet. Its key fingerprint is\n\n%3\n\n"
