@@ -53,6 +53,15 @@ bool KnownHosts::add(const QString &file, const QString &host, int port, const Q
                                                        QFileDevice::WriteOwner |
                                                        QFileDevice::ExeOwner);
     }
+    const QByteArray line =
+        hostPattern(host, port).toUtf8() + ' ' + type + ' ' + keyBlob.toBase64() + '\n';
+    // Two uploads may ask about the same server; its key goes in once.
+    QFile current(file);
+    if (current.open(QIODevice::ReadOnly)) {
+        while (!current.atEnd())
+            if (current.readLine().trimmed() == line.trimmed())
+                return true;
+    }
     QFile out(file);
     const bool existed = out.exists();
     if (!out.open(QIODevice::Append)) {
@@ -68,8 +77,6 @@ bool KnownHosts::add(const QString &file, const QString &host, int port, const Q
         if (tail.open(QIODevice::ReadOnly) && tail.seek(tail.size() - 1) && tail.read(1) != "\n")
             out.write("\n");
     }
-    const QByteArray line =
-        hostPattern(host, port).toUtf8() + ' ' + type + ' ' + keyBlob.toBase64() + '\n';
     if (out.write(line) != line.size()) {
         if (errorText)
             *errorText = out.errorString();

@@ -6,7 +6,7 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 parser = argparse.ArgumentParser()
@@ -14,6 +14,8 @@ parser.add_argument("--root", required=True)
 parser.add_argument("--user", required=True)
 parser.add_argument("--password", required=True)
 parser.add_argument("--port", type=int, default=0)
+# Bytes per second the server takes in; 0 for as fast as it can.
+parser.add_argument("--read-limit", type=int, default=0)
 args = parser.parse_args()
 
 logging.basicConfig(level=logging.ERROR)
@@ -33,7 +35,13 @@ class Handler(FTPHandler):
     auth_failed_timeout = 0
 
 
+class SlowDtp(ThrottledDTPHandler):
+    read_limit = args.read_limit
+
+
 Handler.authorizer = authorizer
+if args.read_limit > 0:
+    Handler.dtp_handler = SlowDtp
 server = FTPServer(("127.0.0.1", args.port), Handler)
 print("PORT %d" % server.address[1], flush=True)
 try:

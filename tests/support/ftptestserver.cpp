@@ -15,7 +15,7 @@ QString FtpTestServer::root() const
     return m_dir.filePath(QStringLiteral("root"));
 }
 
-bool FtpTestServer::start(int port)
+bool FtpTestServer::start(int port, int readLimit)
 {
     if (!m_dir.isValid() || !QDir().mkpath(root())) {
         m_error = QStringLiteral("no temporary folder");
@@ -28,7 +28,8 @@ bool FtpTestServer::start(int port)
                     {QStringLiteral(ZELTO_TEST_SUPPORT_DIR "/ftpserver.py"),
                      QStringLiteral("--root"), root(), QStringLiteral("--user"), user(),
                      QStringLiteral("--password"), password(), QStringLiteral("--port"),
-                     QString::number(port)});
+                     QString::number(port), QStringLiteral("--read-limit"),
+                     QString::number(readLimit)});
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
         if (m_process.canReadLine()) {

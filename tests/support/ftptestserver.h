@@ -16,8 +16,9 @@ public:
     FtpTestServer(const FtpTestServer &) = delete;
     FtpTestServer &operator=(const FtpTestServer &) = delete;
 
-    // False with errorString() on failure. `port` 0 picks a free one.
-    bool start(int port = 0);
+    // False with errorString() on failure. `port` 0 picks a free one; `readLimit` caps what
+    // the server takes in, in bytes per second (0: no cap).
+    bool start(int port = 0, int readLimit = 0);
     void stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 

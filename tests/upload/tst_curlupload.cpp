@@ -91,6 +91,7 @@ private slots:
     void cancelMidTransfer_data();
     void cancelMidTransfer();
     void connectionLostMidTransfer();
+    void cancelThroughDispatcher();
     void twoUploadsAtOnce();
     void probe_data();
     void probe();
@@ -624,6 +625,40 @@ void TestCurlUpload::connectionLostMidTransfer()
     QCoreApplication::processEvents();
     QCOMPARE(errors.count(), 1);
     QCOMPARE(completes.count(), 0);
+}
+
+void TestCurlUpload::cancelThroughDispatcher()
+{
+    // The upload window's cancel: the handler goes only once its worker has stopped.
+    FtpTestServer slow;
+    QVERIFY2(slow.start(0, 1048576), qPrintable(slow.errorString()));
+    Account target = account(QStringLiteral("ftp"), QString());
+    target.port = slow.port();
+    target.path.clear();
+    useSettings(QStringLiteral("ftp"), target, QString());
+    const qint64 size = 32 * 1048576;
+    const QString path = writeFile(QStringLiteral("dispatcher-cancel/large.bin"), noise(size, 9));
+
+    QSignalSpy errors(m_exchange, &NetworkExchange::error);
+    m_exchange->uploadData(path);
+    QPointer<HandlerUpload> handler = m_exchange->handlers().value(0);
+    QVERIFY(handler);
+    QSignalSpy stopped(handler.data(), &HandlerUpload::uploadStoped);
+    QPointer<QThread> worker = handler->findChild<QThread *>();
+    QVERIFY(worker);
+    QTRY_VERIFY_WITH_TIMEOUT(handler->upload() > 0, 20000);
+    QVERIFY(worker->isRunning());
+
+    QElapsedTimer clock;
+    clock.start();
+    m_exchange->cancelUpload();
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(m_model->countItem(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(handler.isNull(), 10000);
+    // At the capped speed the rest would take half a minute.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(worker.isNull());
+    QCOMPARE(errors.count(), 0);
 }
 
 void TestCurlUpload::twoUploadsAtOnce()
