@@ -107,9 +107,12 @@ void HandleSFTPUpload::askForKey(const QByteArray &key)
 void HandleSFTPUpload::acceptHostKey()
 {
     wait();
+    // One answer per question.
+    if (m_askedKey.isEmpty())
+        return;
     QString reason;
-    if (m_askedKey.isEmpty() ||
-        !KnownHosts::add(m_knownHosts, m_host, effectivePort(), m_askedKey, &reason)) {
+    if (!KnownHosts::add(m_knownHosts, m_host, effectivePort(), m_askedKey, &reason)) {
+        m_askedKey.clear();
         const QString text = tr("The host key could not be stored: %1").arg(reason);
         if (m_probing)
             probeFinished(text);
@@ -127,6 +130,8 @@ void HandleSFTPUpload::acceptHostKey()
 void HandleSFTPUpload::rejectHostKey()
 {
     wait();
+    if (m_askedKey.isEmpty())
+        return;
     m_askedKey.clear();
     const QString text = tr("The host key of %1 was not accepted.").arg(m_host);
     if (m_probing)
