@@ -12,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <curl/curl.h>
 
