@@ -6,6 +6,7 @@
 #include "common/secretfilter.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
+#include "upload/curlglobal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,6 +108,8 @@ int main(int argc, char *argv[])
     }
 
     SecretFilter::install();
+    // Before any thread can reach libcurl.
+    CurlGlobal::init();
     // QT_LOGGING_RULES, read after these rules, still has the last word.
     if (commandLine.isVerbose())
         QLoggingCategory::setFilterRules(QStringLiteral("zelto.*.debug=true"));

@@ -333,6 +333,56 @@ The damaged file is kept as %1</source>
         <source>Well done</source>
         <translation>Успешно</translation>
     </message>
+    <message>
+        <source>The host key could not be stored: %1</source>
+        <translation>Не удалось сохранить ключ сервера: %1</translation>
+    </message>
+    <message>
+        <source>The host key of %1 has changed; it is now %2. The connection was refused: if the server&apos;s key was replaced on purpose, remove its old entry from %3.</source>
+        <translation>Ключ сервера %1 изменился; теперь это %2. Соединение отклонено: если ключ сервера заменён намеренно, удалите его старую запись из %3.</translation>
+    </message>
+    <message>
+        <source>The host key of %1 was not accepted.</source>
+        <translation>Ключ сервера %1 не принят.</translation>
+    </message>
+</context>
+<context>
+    <name>HandleCurlUpload</name>
+    <message>
+        <source>The files could not be packed into an archive: %1</source>
+        <translation>Не удалось упаковать файлы в архив: %1</translation>
+    </message>
+    <message>
+        <source>There are no files to upload.</source>
+        <translation>Нет файлов для загрузки.</translation>
+    </message>
+</context>
+<context>
+    <name>HostKeyDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Trust</source>
+        <translation>Доверять</translation>
+    </message>
+    <message>
+        <source>Unknown SFTP server</source>
+        <translation>Неизвестный SFTP-сервер</translation>
+    </message>
+    <message>
+        <source>The server %1 (port %2) is not known yet. Its key fingerprint is
+
+%3
+
+Trust it only if this is the fingerprint of your server. A trusted key is remembered in ~/.ssh/known_hosts.</source>
+        <translation>Сервер %1 (порт %2) ещё не известен. Отпечаток его ключа:
+
+%3
+
+Доверяйте ему, только если это отпечаток вашего сервера. Принятый ключ запоминается в ~/.ssh/known_hosts.</translation>
+    </message>
 </context>
 <context>
     <name>HandleDropboxUpload</name>

@@ -329,6 +329,52 @@ The damaged file is kept as %1</translation>
         <source>Well done</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The host key could not be stored: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host key of %1 has changed; it is now %2. The connection was refused: if the server&apos;s key was replaced on purpose, remove its old entry from %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The host key of %1 was not accepted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HandleCurlUpload</name>
+    <message>
+        <source>The files could not be packed into an archive: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There are no files to upload.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HostKeyDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trust</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown SFTP server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server %1 (port %2) is not known yet. Its key fingerprint is
+
+%3
+
+Trust it only if this is the fingerprint of your server. A trusted key is remembered in ~/.ssh/known_hosts.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HandleDropboxUpload</name>

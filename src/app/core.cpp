@@ -13,10 +13,13 @@
 #include "editor/colorpalette.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
+#include "upload/handleftpupload.h"
+#include "upload/handlesftpupload.h"
 #include "upload/networkexchange.h"
 #include "upload/uploadmodel.h"
 #include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
+#include "windows/hostkeydialog.h"
 #include "windows/maintoolwidget.h"
 #include "windows/messagedialog.h"
 #include "windows/proxywidget.h"
@@ -84,6 +87,7 @@ Core::Core()
     // Scenes name the account's type; only the controller makes one.
     qmlRegisterUncreatableType<Autorization>("Core", 1, 0, "Autorization",
                                              QStringLiteral("the controller owns the account"));
+    qmlRegisterType<HandleFTPUpload>("ZeltoComponent", 1, 0, "HandleFTPUpload");
     connect(m_account, &Autorization::authChanged, this, &Core::createTrayIcon);
     connect(m_account, &Autorization::historyCodeReady, this, &Core::openHistoryWithCode);
     // A token the service refuses (or a logout) brings the login window back.
@@ -192,6 +196,67 @@ void Core::createUploads()
     connect(m_exchange, &NetworkExchange::captureUploaded, this,
             [](const QString &path) { QFile::remove(path); });
     connect(m_exchange, &NetworkExchange::linkFailed, this, &Core::uploadLinkFailed);
+    connect(m_exchange, &NetworkExchange::hostKeyUnknown, this, &Core::askHostKey);
+}
+
+void Core::askHostKey(HandlerUpload *handler, const QString &host, int port,
+                      const QString &fingerprint)
+{
+    // The upload may be cancelled while the question is open.
+    QPointer<HandlerUpload> upload(handler);
+    auto *dialog = new HostKeyDialog(nullptr);
+    connect(dialog, &HostKeyDialog::keyAccepted, this, [upload] {
+        if (upload)
+            upload->acceptHostKey();
+    });
+    connect(dialog, &HostKeyDialog::keyRejected, this, [upload] {
+        if (upload)
+            upload->rejectHostKey();
+    });
+    dialog->ask(host, port, fingerprint);
+    OnDemandWindow<MessageDialog>::showTransient(dialog);
+}
+
+void Core::checkFtpConnecrion(const QString &username, const QString &password, const QString &host,
+                              const QString &path, int port)
+{
+    auto *probe = new HandleFTPUpload(this);
+    connect(
+        probe, &HandleCurlUpload::connectionChecked, this,
+        [this](bool, const QString &title, const QString &text) { showTrayMessage(title, text); });
+    connect(probe, &HandleCurlUpload::checkConnectFinished, this, &Core::checkConnectionFinished);
+    connect(probe, &HandleCurlUpload::checkConnectFinished, probe, &QObject::deleteLater);
+    probe->checkConnect(username, password, host, path, port);
+}
+
+void Core::checkSFTPConnecrion(const QString &username, const QString &password,
+                               const QString &host, const QString &path, int port)
+{
+    auto *probe = new HandleSFTPUpload(this);
+    connect(probe, &HandleCurlUpload::connectionChecked, this,
+            [](bool, const QString &title, const QString &text) {
+                auto *dialog = new MessageDialog(nullptr);
+                dialog->information(title, text);
+                OnDemandWindow<MessageDialog>::showTransient(dialog);
+            });
+    connect(probe, &HandleSFTPUpload::unknownHostKey, this,
+            [probe = QPointer<HandleSFTPUpload>(probe)](const QString &host, int port,
+                                                        const QString &fingerprint) {
+                auto *dialog = new HostKeyDialog(nullptr);
+                connect(dialog, &HostKeyDialog::keyAccepted, probe, [probe] {
+                    if (probe)
+                        probe->acceptHostKey();
+                });
+                connect(dialog, &HostKeyDialog::keyRejected, probe, [probe] {
+                    if (probe)
+                        probe->rejectHostKey();
+                });
+                dialog->ask(host, port, fingerprint);
+                OnDemandWindow<MessageDialog>::showTransient(dialog);
+            });
+    connect(probe, &HandleCurlUpload::checkConnectFinished, this, &Core::checkConnectionFinished);
+    connect(probe, &HandleCurlUpload::checkConnectFinished, probe, &QObject::deleteLater);
+    probe->checkConnect(username, password, host, path, port);
 }
 
 UploadModel *Core::uploadModel()

@@ -173,6 +173,12 @@ public slots:
     // A second launch without arguments.
     void runningAgain();
 
+    // Connection probes of the settings window; checkConnectionFinished() follows each.
+    void checkFtpConnecrion(const QString &username, const QString &password, const QString &host,
+                            const QString &path, int port = 21);
+    void checkSFTPConnecrion(const QString &username, const QString &password, const QString &host,
+                             const QString &path, int port = 22);
+
 private slots:
     void openHistoryWithCode(const QString &code);
     void deleteSurfaceScreen();
@@ -183,6 +189,8 @@ private slots:
     void uploadLinkReady(const QString &link);
     void uploadLinkFailed(const QString &link);
     void captureNotUploaded(const QString &path, const QString &reason);
+    void askHostKey(HandlerUpload *handler, const QString &host, int port,
+                    const QString &fingerprint);
 
 private:
     Core();

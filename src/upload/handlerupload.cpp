@@ -3,6 +3,8 @@
 #include "common/apppaths.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
+#include "upload/handleftpupload.h"
+#include "upload/handlesftpupload.h"
 #include "upload/zippacker.h"
 
 #include <QDesktopServices>
@@ -61,7 +63,7 @@ HandlerUpload::~HandlerUpload()
 
 bool HandlerUpload::hasRunningWorker() const
 {
-    return m_packing.isRunning() || m_workerRunning;
+    return m_packing.isRunning() || m_workerRunning || (m_worker && m_worker->isRunning());
 }
 
 void HandlerUpload::uploadData(const QStringList &files, TypeAfterAction action,
@@ -104,8 +106,10 @@ void HandlerUpload::init()
     switch (m_target) {
     case TargetFtp:
     case TargetSftp:
+        startWorker();
+        return;
     case TargetDropbox:
-        // These destinations have no worker in this build; the service fallback still applies.
+        // Dropbox has no worker in this build; the service fallback still applies.
         m_errorText = tr("Uploading to %1 is not available in this version of Zelto.")
                           .arg(targetName(m_target));
         QMetaObject::invokeMethod(
@@ -123,6 +127,85 @@ void HandlerUpload::init()
         initZeltoUpload();
         return;
     }
+}
+
+void HandlerUpload::startWorker()
+{
+    const bool sftp = m_target == TargetSftp;
+    const QString prefix = sftp ? QStringLiteral("sftp_") : QStringLiteral("ftp_");
+    Setting *settings = Setting::instance();
+    auto value = [&](const char *name) {
+        return settings->getValue(prefix + QLatin1String(name)).toString();
+    };
+    int port = settings->getValue(prefix + QStringLiteral("port")).toInt();
+    if (port < 1)
+        port = sftp ? 22 : 21;
+    if (m_stopped)
+        return;
+
+    HandleCurlUpload *worker = nullptr;
+    if (sftp) {
+        auto *sftpWorker = new HandleSFTPUpload(this);
+        connect(sftpWorker, &HandleSFTPUpload::unknownHostKey, this,
+                [this](const QString &host, int port, const QString &fingerprint) {
+                    if (!m_stopped)
+                        emit hostKeyUnknown(this, host, port, fingerprint);
+                });
+        worker = sftpWorker;
+    } else {
+        worker = new HandleFTPUpload(this);
+    }
+    m_worker = worker;
+    connect(worker, &HandleCurlUpload::readyLink, this, [this](const QString &link) {
+        if (m_stopped)
+            return;
+        m_publicLink = link;
+        emit readyLink(link);
+    });
+    connect(worker, &HandleCurlUpload::error, this, [this](const QString &text) {
+        if (m_stopped)
+            return;
+        m_errorText = text;
+        qCDebug(lcUpload) << targetName(m_target) << "upload failed" << text;
+        emit error(text);
+        checkFeaturesError();
+    });
+    connect(worker, &HandleCurlUpload::uploadProgress, this, [this](qint64 done, qint64 total) {
+        if (!m_stopped)
+            uploadProg(done, total);
+    });
+    connect(worker, &HandleCurlUpload::archiveChange, this, &HandlerUpload::setArchiveChange);
+    connect(worker, &HandleCurlUpload::archiveProgress, this, [this](qint64 done, qint64 total) {
+        if (!m_stopped)
+            setArchiveProgress(done, total);
+    });
+    connect(worker, &HandleCurlUpload::complete, this, [this] {
+        if (m_stopped)
+            return;
+        qCDebug(lcUpload) << targetName(m_target) << "upload complete" << m_publicLink;
+        // The share page opens here, on the main thread, not on the worker's.
+        postSocialNet();
+        finish();
+    });
+    connect(worker, &QThread::finished, this, [worker, this] {
+        worker->wait();
+        emit workersFinished();
+    });
+    worker->upload(m_files, value("user"), value("password"), value("host"), value("path"), port,
+                   value("base_url"), m_zipData,
+                   HandleCurlUpload::TypeAfterAction(int(m_typeAfterAction)));
+}
+
+void HandlerUpload::acceptHostKey()
+{
+    if (auto *worker = qobject_cast<HandleSFTPUpload *>(m_worker.data()); worker && !m_stopped)
+        worker->acceptHostKey();
+}
+
+void HandlerUpload::rejectHostKey()
+{
+    if (auto *worker = qobject_cast<HandleSFTPUpload *>(m_worker.data()); worker && !m_stopped)
+        worker->rejectHostKey();
 }
 
 void HandlerUpload::checkFeaturesError()
@@ -453,6 +536,8 @@ void HandlerUpload::stopUpload()
         return;
     m_stopped = true;
     m_stopZip = true;
+    if (m_worker)
+        m_worker->cancel();
     for (const QPointer<QNetworkAccessManager> &manager : qAsConst(m_managers)) {
         if (!manager)
             continue;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 
+class HandleCurlUpload;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -20,7 +21,8 @@ class QNetworkReply;
 
 // One upload order: expands it into the files to send and runs the service upload (an init
 // request that returns the public link at once, then one PUT for a single file or up to five
-// POSTs at a time for a folder), packing the files into a zip archive first when asked.
+// POSTs at a time for a folder), packing the files into a zip archive first when asked, or
+// hands them to the FTP or SFTP worker and relays what it reports.
 // Every order ends with uploadComplete(), failed or not, so its row leaves the upload window;
 // failed() and failedFiles() tell how it went.
 class HandlerUpload : public QObject
@@ -85,13 +87,17 @@ signals:
     void internetNotAvailable();
     void error(QString text);
     void sendedFile();
-    // The packing task has ended (after a stop too).
+    // The packing task or the FTP/SFTP worker has ended (after a stop too).
     void workersFinished();
+    // The SFTP server's key is not known: answer with acceptHostKey() or rejectHostKey().
+    void hostKeyUnknown(HandlerUpload *handler, QString host, int port, QString fingerprint);
 
 public slots:
     void stopUpload();
     void setArchiveProgress(qint64 prog, qint64 total);
     void setArchiveChange(bool change) { m_archiveChange = change; }
+    void acceptHostKey();
+    void rejectHostKey();
 
 private slots:
     void initFinished(QNetworkReply *reply);
@@ -106,6 +112,7 @@ private slots:
 
 private:
     void scanDir(const QString &folder);
+    void startWorker();
     void startPacking();
     void postNext();
     // Stamps the request and makes its manager; nullptr (and `file` deleted) after a stop.
@@ -149,6 +156,8 @@ private:
     QSet<QNetworkReply *> m_running;
     QList<QPointer<QNetworkAccessManager>> m_managers;
     QFutureWatcher<bool> m_packing;
+    // The FTP or SFTP worker, a child of this handler.
+    QPointer<HandleCurlUpload> m_worker;
     QString m_packingError;
     bool m_failed = false;
     bool m_failedForNetwork = false;

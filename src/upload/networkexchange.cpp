@@ -102,6 +102,7 @@ HandlerUpload *NetworkExchange::start(const QStringList &paths,
         connect(handler, &HandlerUpload::internetNotAvailable, this,
                 &NetworkExchange::internetNotAvailable);
     }
+    connect(handler, &HandlerUpload::hostKeyUnknown, this, &NetworkExchange::hostKeyUnknown);
     connect(handler, &HandlerUpload::uploadComplete, this, &NetworkExchange::removeUpload);
     connect(handler, &HandlerUpload::uploadStoped, this, &NetworkExchange::removeStopped);
     m_handlers.append(handler);

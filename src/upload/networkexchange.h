@@ -54,6 +54,8 @@ signals:
     void captureUploaded(QString path);
     // A link handed out earlier leads to nothing: its upload failed.
     void linkFailed(QString link);
+    // An SFTP server's key is not known yet; the handler waits for the user's answer.
+    void hostKeyUnknown(HandlerUpload *handler, QString host, int port, QString fingerprint);
 
 private slots:
     void removeUpload();

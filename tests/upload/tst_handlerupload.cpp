@@ -89,8 +89,8 @@ private slots:
     void errors_data();
     void errors();
     void folderWithFailedParts();
-    void destinationWithoutWorker_data();
-    void destinationWithoutWorker();
+    void destinationErrorFallsBack_data();
+    void destinationErrorFallsBack();
     void cancelDuringPacking();
     void cancelDuringContentUpload();
     void cancelTwice();
@@ -585,7 +585,7 @@ void TestHandlerUpload::folderWithFailedParts()
     QCOMPARE(failedLinks.count(), 0);
 }
 
-void TestHandlerUpload::destinationWithoutWorker_data()
+void TestHandlerUpload::destinationErrorFallsBack_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<bool>("sftp");
@@ -595,11 +595,12 @@ void TestHandlerUpload::destinationWithoutWorker_data()
     QTest::newRow("ftp, fallback off") << "ftp" << false << "is_ftp_error_upload_zelto" << false;
     QTest::newRow("dropbox, fallback on")
         << "dropbox" << false << "is_dropbox_error_upload_zelto" << true;
-    // SFTP never falls back, whatever the FTP setting says.
+    // FTP and SFTP fail here for want of a host. SFTP never falls back, whatever the FTP
+    // setting says.
     QTest::newRow("sftp") << "ftp" << true << "is_ftp_error_upload_zelto" << false;
 }
 
-void TestHandlerUpload::destinationWithoutWorker()
+void TestHandlerUpload::destinationErrorFallsBack()
 {
     QFETCH(QString, type);
     QFETCH(bool, sftp);

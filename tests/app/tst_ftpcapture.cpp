@@ -1,0 +1,162 @@
+#include "app/core.h"
+#include "capture/surfaceselector.h"
+#include "capture/surfacewidget.h"
+#include "common/zeltoresources.h"
+#include "settings/setting.h"
+#include "windows/hostkeydialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+#include "support/ftptestserver.h"
+#include "support/pixelpattern.h"
+#include "support/sftptestserver.h"
+
+// A capture uploaded to the user's own FTP or SFTP server, as a user makes it: a known picture
+// on the screen, a drag with the real pointer, Ctrl+Return, and for an SFTP server not seen
+// before the question about its key, answered with a click.
+namespace {
+
+class PatternWindow : public QWidget
+{
+public:
+    explicit PatternWindow(const QRect &area) : m_image(patternImage(area))
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::BypassWindowManagerHint);
+        setGeometry(area);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
+
+private:
+    QImage m_image;
+};
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    QTest::qWait(80);
+}
+
+HostKeyDialog *openHostKeyDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<HostKeyDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+} // namespace
+
+class TestFtpCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void captureLandsOnServer_data();
+    void captureLandsOnServer();
+
+private:
+    Core *m_core = nullptr;
+    FtpTestServer m_ftp;
+    SftpTestServer m_sftp;
+};
+
+void TestFtpCapture::initTestCase()
+{
+    initZeltoResources();
+    QVERIFY2(m_ftp.start(), qPrintable(m_ftp.errorString()));
+    QVERIFY2(m_sftp.start(), qPrintable(m_sftp.errorString()));
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("token"), QStringLiteral("e2e-token"));
+    settings->setValue(QStringLiteral("qualityImage"), 2);
+    settings->setValue(QStringLiteral("type_upload"), QStringLiteral("ftp"));
+    settings->setValue(QStringLiteral("ftp_host"), QStringLiteral("127.0.0.1"));
+    settings->setValue(QStringLiteral("ftp_port"), m_ftp.port());
+    settings->setValue(QStringLiteral("ftp_user"), m_ftp.user());
+    settings->setValue(QStringLiteral("ftp_password"), m_ftp.password());
+    settings->setValue(QStringLiteral("ftp_path"), QStringLiteral("shots"));
+    settings->setValue(QStringLiteral("ftp_base_url"), QStringLiteral("https://ftp.example/"));
+    settings->setValue(QStringLiteral("sftp_host"), QStringLiteral("127.0.0.1"));
+    settings->setValue(QStringLiteral("sftp_port"), m_sftp.port());
+    settings->setValue(QStringLiteral("sftp_user"), m_sftp.user());
+    settings->setValue(QStringLiteral("sftp_password"), QStringLiteral("unused"));
+    settings->setValue(QStringLiteral("sftp_path"), m_sftp.root() + QStringLiteral("/shots"));
+    settings->setValue(QStringLiteral("sftp_base_url"), QString());
+    QDir().mkpath(m_ftp.root() + QStringLiteral("/shots"));
+    QDir().mkpath(m_sftp.root() + QStringLiteral("/shots"));
+    m_core = Core::instance();
+}
+
+void TestFtpCapture::captureLandsOnServer_data()
+{
+    QTest::addColumn<bool>("sftp");
+    QTest::addColumn<QRect>("selection");
+    QTest::newRow("FTP") << false << QRect(110, 130, 120, 70);
+    QTest::newRow("SFTP, a server seen for the first time") << true << QRect(150, 120, 97, 61);
+}
+
+void TestFtpCapture::captureLandsOnServer()
+{
+    QFETCH(bool, sftp);
+    QFETCH(QRect, selection);
+    Setting::instance()->setValue(QStringLiteral("is_sftp"), sftp);
+    const QString folder = (sftp ? m_sftp.root() : m_ftp.root()) + QStringLiteral("/shots");
+
+    PatternWindow window(QRect(60, 80, 400, 300));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+
+    m_core->fragmentScreen();
+    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(surface));
+    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
+    QTest::qWait(300);
+    const QPoint from = selection.topLeft();
+    const QPoint to = from + QPoint(selection.width(), selection.height());
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    QTRY_COMPARE(surface->selectRect(), selection);
+
+    QGuiApplication::clipboard()->clear();
+    xdotool({"keydown", "ctrl"});
+    xdotool({"key", "Return"});
+    xdotool({"keyup", "ctrl"});
+    QTRY_VERIFY(surface.isNull());
+
+    if (sftp) {
+        // The server's key is unknown: the user is shown its fingerprint and trusts it.
+        QTRY_VERIFY_WITH_TIMEOUT(openHostKeyDialog(), 20000);
+        HostKeyDialog *dialog = openHostKeyDialog();
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        QString texts;
+        for (QLabel *label : labels)
+            texts += label->text();
+        QVERIFY2(texts.contains(m_sftp.fingerprint()), qPrintable(texts));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pbOk")), Qt::LeftButton);
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size() == 1, 20000);
+    const QString name = QDir(folder).entryList(QDir::Files).first();
+    const QString expectedLink =
+        sftp ? QStringLiteral("sftp://127.0.0.1/") + folder + QLatin1Char('/') + name
+             : QStringLiteral("https://ftp.example/") + name;
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), expectedLink, 20000);
+    // What arrived is the selection itself, complete.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        patternMismatches(QImage(folder + QLatin1Char('/') + name), selection), 0, 20000);
+    QFile::remove(folder + QLatin1Char('/') + name);
+}
+
+QTEST_MAIN(TestFtpCapture)
+#include "tst_ftpcapture.moc"
