@@ -166,6 +166,11 @@ QString SurfaceWidget::requestBackground() const
 void SurfaceWidget::show()
 {
     showWindow(this);
+    // Until the scene's first frame is rendered, the X server shows the frozen desktop as that
+    // frame begins: dimmed all over, nothing selected yet.
+    SurfaceSelector *surfaceSelector = selector();
+    if (!m_fullscreen && surfaceSelector && !surfaceSelector->isCompleteSelectRect())
+        presentDimmedDesktop(this, m_background, SurfaceSelector::dimmingColor());
 }
 
 void SurfaceWidget::showOnWindow(int index, const QRect &rect, const QPixmap &pxm)
