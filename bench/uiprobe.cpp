@@ -14,6 +14,8 @@
 //                                               the rectangle's corner being on the screen
 //
 // While a capture is open, the memory (RSS and PSS) of the process that shows it is read.
+// ZELTO_BENCH_VERBOSE=1 prints each round; ZELTO_BENCH_SHOT=FILE saves a screenshot of the open
+// capture (or of the dragged rectangle), to check by eye what was measured.
 // Prints one line per figure, the median of --rounds (default 5) rounds.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -422,6 +424,8 @@ int dragRounds(const Options &options)
                 frames.push_back(ms);
             sleepMs(20);
         }
+        if (const char *shot = std::getenv("ZELTO_BENCH_SHOT"))
+            std::system((std::string("import -window root ") + shot).c_str());
         button(false);
         sleepMs(200);
         // Undone, so the next round starts from the same picture.
