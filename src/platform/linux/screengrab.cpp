@@ -58,9 +58,18 @@ bool rootIsTrueColor32(xcb_connection_t *connection)
 }
 
 // Grabs whose shared memory the server still has attached, for presentDimmedDesktop(); the
-// last copy of an image may be released on any thread.
-QMutex segmentsMutex;
-QHash<const void *, xcb_shm_seg_t> attachedSegments;
+// last copy of an image may be released on any thread, and as late as the program's exit.
+QMutex &segmentsMutex()
+{
+    static auto *mutex = new QMutex;
+    return *mutex;
+}
+
+QHash<const void *, xcb_shm_seg_t> &attachedSegments()
+{
+    static auto *segments = new QHash<const void *, xcb_shm_seg_t>;
+    return *segments;
+}
 
 void detachFromServer(xcb_shm_seg_t segment)
 {
@@ -76,11 +85,11 @@ void detachFromServer(xcb_shm_seg_t segment)
 void detachSegment(void *memory)
 {
     {
-        QMutexLocker lock(&segmentsMutex);
-        const auto it = attachedSegments.constFind(memory);
-        if (it != attachedSegments.constEnd()) {
+        QMutexLocker lock(&segmentsMutex());
+        const auto it = attachedSegments().constFind(memory);
+        if (it != attachedSegments().constEnd()) {
             detachFromServer(it.value());
-            attachedSegments.erase(it);
+            attachedSegments().erase(it);
         }
     }
     shmdt(memory);
@@ -160,8 +169,8 @@ QImage grabShared(xcb_connection_t *connection, xcb_window_t root, const QRect &
     }
     // Left attached: presentDimmedDesktop() draws from it, then lets go of it.
     {
-        QMutexLocker lock(&segmentsMutex);
-        attachedSegments.insert(memory, segment);
+        QMutexLocker lock(&segmentsMutex());
+        attachedSegments().insert(memory, segment);
     }
     return QImage(bits, area.width(), area.height(), stride, QImage::Format_RGB32, detachSegment,
                   memory);
@@ -270,12 +279,12 @@ bool presentDimmedDesktop(QWindow *window, const QImage &desktop, const QColor &
         return false;
     xcb_shm_seg_t segment = 0;
     {
-        QMutexLocker lock(&segmentsMutex);
-        const auto it = attachedSegments.constFind(desktop.constBits());
-        if (it == attachedSegments.constEnd())
+        QMutexLocker lock(&segmentsMutex());
+        const auto it = attachedSegments().constFind(desktop.constBits());
+        if (it == attachedSegments().constEnd())
             return false;
         segment = it.value();
-        attachedSegments.erase(it);
+        attachedSegments().erase(it);
     }
     xcb_connection_t *connection = QX11Info::connection();
     const xcb_window_t target = xcb_window_t(window->winId());
