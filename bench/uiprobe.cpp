@@ -298,6 +298,7 @@ int captureRounds(const Options &options)
     const std::vector<KeyCode> codes =
         options.mode == "key" ? keyCodes(options.combo) : std::vector<KeyCode>();
     std::vector<double> frames;
+    std::vector<double> scenes;
     std::vector<double> rss;
     std::vector<double> pss;
     for (int round = 0; round < options.rounds; ++round) {
@@ -320,6 +321,15 @@ int captureRounds(const Options &options)
             return 1;
         }
         frames.push_back(ms);
+        // What follows the pointer (a loupe) may come in a later frame than the dimmed desktop:
+        // the time until the spot where a loupe goes changes, or the first frame's time when it
+        // does not change within a second and a half (the first frame had everything).
+        const int spotX = 50;
+        const int spotY = screenHeight - 55;
+        const unsigned long first = pixelAt(spotX, spotY);
+        const double later = waitFor(
+            start, [&] { return pixelAt(spotX, spotY) != first; }, 1500);
+        scenes.push_back(later >= 0 ? later : ms);
         sleepMs(500);
         if (const pid_t shower = capturePid()) {
             const auto [r, p] = memoryOf(shower);
@@ -329,7 +339,7 @@ int captureRounds(const Options &options)
         if (const char *shot = std::getenv("ZELTO_BENCH_SHOT"))
             std::system((std::string("import -window root ") + shot).c_str());
         if (std::getenv("ZELTO_BENCH_VERBOSE"))
-            std::fprintf(stderr, "  round %d: %.1f ms\n", round, ms);
+            std::fprintf(stderr, "  round %d: %.1f ms, scene %.1f ms\n", round, ms, scenes.back());
         tap("Escape");
         if (waitFor(Clock::now(), [] { return allEqual(kDesktop); }) < 0) {
             std::fprintf(stderr, "zelto-ui-probe: the capture did not close\n");
@@ -339,7 +349,7 @@ int captureRounds(const Options &options)
         // Both tools prepare for the next capture once one closes.
         sleepMs(2500);
     }
-    std::printf("first_frame_ms %.1f\n", median(frames));
+    std::printf("first_frame_ms %.1f scene_ms %.1f\n", median(frames), median(scenes));
     if (!rss.empty())
         std::printf("capture_rss_mb %.1f capture_pss_mb %.1f\n", median(rss), median(pss));
     return 0;
