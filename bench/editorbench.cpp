@@ -1,6 +1,7 @@
 // Editor benchmark: what one pointer move costs while a long pen stroke or a long text is on a
-// full-screen painter area. Each figure is the time from the move event to the frame that shows
-// it. Prints one line per figure. Run it through bench/run.
+// full-screen painter area, and while a rectangle is dragged over a full-screen picture. Each
+// figure is the time from the move event to the frame that shows it. Prints one line per figure.
+// Run it through bench/run.
 
 #include "common/zeltoresources.h"
 #include "editor/items/penitem.h"
@@ -13,9 +14,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSGSimpleTextureNode>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -77,6 +80,32 @@ QPointF scribble(int i, QSize screen)
     return QPointF(screen.width() * (0.05 + 0.9 * t),
                    screen.height() * (0.5 + 0.4 * std::sin(t * 6 * M_PI)));
 }
+
+// The frozen desktop under the painter area, as the capture scene shows it: one texture.
+class BackgroundItem : public QQuickItem
+{
+public:
+    BackgroundItem(QQuickItem *parent, QImage image) : QQuickItem(parent), m_image(std::move(image))
+    {
+        setFlag(ItemHasContents);
+    }
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *node = static_cast<QSGSimpleTextureNode *>(old);
+        if (!node) {
+            node = new QSGSimpleTextureNode;
+            node->setTexture(window()->createTextureFromImage(m_image));
+            node->setOwnsTexture(true);
+        }
+        node->setRect(boundingRect());
+        return node;
+    }
+
+private:
+    QImage m_image;
+};
 
 } // namespace
 
@@ -161,5 +190,31 @@ int main(int argc, char *argv[])
     mouse(&window, QEvent::MouseButtonRelease, corner);
     out << "editor.text_font_drag_frame_ms " << size << " median " << font.median() << " p95 "
         << font.p95() << Qt::endl;
+
+    // A rectangle dragged out over a full-screen picture, as in a capture: each move redraws
+    // the rectangle's old and new outline over the frozen desktop.
+    text->setVisible(false);
+    QImage desktop(screen, QImage::Format_RGB32);
+    QLinearGradient gradient(0, 0, screen.width(), 0);
+    gradient.setColorAt(0, QColor(40, 90, 140));
+    gradient.setColorAt(1, QColor(200, 160, 90));
+    QPainter(&desktop).fillRect(desktop.rect(), gradient);
+    auto *background = new BackgroundItem(window.contentItem(), desktop);
+    background->setSize(screen);
+    background->setZ(-1);
+    area->setCurrentModule(QStringLiteral("Rect"));
+    wait(300);
+    const QPointF from(screen.width() * 0.1, screen.height() * 0.1);
+    mouse(&window, QEvent::MouseMove, from);
+    mouse(&window, QEvent::MouseButtonPress, from);
+    Figures rect;
+    for (int i = 1; i <= 200; ++i)
+        rect.samples << mouse(&window, QEvent::MouseMove,
+                              from +
+                                  QPointF(screen.width() * 0.004 * i, screen.height() * 0.003 * i));
+    mouse(&window, QEvent::MouseButtonRelease,
+          from + QPointF(screen.width() * 0.8, screen.height() * 0.6));
+    out << "editor.rectangle_drag_frame_ms " << size << " median " << rect.median() << " p95 "
+        << rect.p95() << Qt::endl;
     return 0;
 }

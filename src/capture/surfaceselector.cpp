@@ -334,6 +334,11 @@ SurfaceSelector::Layers SurfaceSelector::computeLayers() const
     return layers;
 }
 
+QColor SurfaceSelector::dimmingColor()
+{
+    return kDimming;
+}
+
 void SurfaceSelector::paint(QPainter *painter)
 {
     const Layers layers = computeLayers();

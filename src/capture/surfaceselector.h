@@ -104,6 +104,9 @@ public:
 
     void paint(QPainter *painter) override;
 
+    // What lies over the screen outside the selection.
+    static QColor dimmingColor();
+
 signals:
     void rubberRectChanged(QRectF);
     void rubberRectLeftChanged(int);

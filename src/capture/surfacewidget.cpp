@@ -74,12 +74,13 @@ SurfaceWidget::SurfaceWidget(QObject *controller, Grab grab)
     emit isPonoramWorkChanged(false);
 
     setFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Opaque: the frozen desktop covers the whole window, and without an alpha channel the
+    // frame is a plain copy into a 24-bit window instead of a blend into an ARGB one.
     QSurfaceFormat surfaceFormat = format();
-    surfaceFormat.setAlphaBufferSize(8);
     surfaceFormat.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     setFormat(surfaceFormat);
     setResizeMode(QQuickView::SizeRootObjectToView);
-    setColor(Qt::transparent);
+    setColor(Qt::black);
     setGeometry(desktopGeometry());
     setSource(QUrl(QStringLiteral("qrc:/qml/qml/Window/SurfaceWindow.qml")));
     for (const QQmlError &error : errors())
@@ -165,6 +166,11 @@ QString SurfaceWidget::requestBackground() const
 void SurfaceWidget::show()
 {
     showWindow(this);
+    // Until the scene's first frame is rendered, the X server shows the frozen desktop as that
+    // frame begins: dimmed all over, nothing selected yet.
+    SurfaceSelector *surfaceSelector = selector();
+    if (!m_fullscreen && surfaceSelector && !surfaceSelector->isCompleteSelectRect())
+        presentDimmedDesktop(this, m_background, SurfaceSelector::dimmingColor());
 }
 
 void SurfaceWidget::showOnWindow(int index, const QRect &rect, const QPixmap &pxm)

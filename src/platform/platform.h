@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+class QColor;
 class QImage;
 class QPixmap;
 class QString;
@@ -49,3 +50,10 @@ QPixmap macCreateScreenShot(int index);
 // The desktop area (logical coordinates over all displays) as one image, read straight from
 // the X server, through shared memory where it is offered.
 QImage grabDesktopArea(const QRect &area);
+
+// Puts a grabbed desktop image, dimmed by `dim`, into the mapped window at once, drawn by the
+// X server from the grab's shared memory: the frozen screen is shown while the window's own
+// first frame is still being rendered, and that frame then paints the same picture. Does
+// nothing (false) where the image was not grabbed through shared memory or the window is not
+// a plain 24-bit one.
+bool presentDimmedDesktop(QWindow *window, const QImage &desktop, const QColor &dim);

@@ -17,8 +17,57 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/platform.h"
 #include "support/capturereceiver.h"
 #include "support/pixelpattern.h"
+
+#include <QRasterWindow>
+
+namespace {
+
+class PatternWindow : public QRasterWindow
+{
+public:
+    explicit PatternWindow(const QRect &area) : m_image(patternImage(area))
+    {
+        setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
+        setGeometry(area);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
+
+private:
+    QImage m_image;
+};
+
+// A desktop pixel under the dimming, as the scene paints it.
+QRgb dimmed(QRgb pixel)
+{
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(pixel);
+    QPainter(&one).fillRect(0, 0, 1, 1, SurfaceSelector::dimmingColor());
+    return one.pixel(0, 0);
+}
+
+// Sampled pixels of the screen image (taken from area) that are not the dimmed pattern, give
+// or take one step of rounding per channel.
+int undimmedPixels(const QImage &image, const QRect &area)
+{
+    int wrong = 0;
+    for (int y = 0; y < area.height(); y += 7) {
+        for (int x = 0; x < area.width(); x += 7) {
+            const QRgb want = dimmed(patternAt(area.x() + x, area.y() + y));
+            const QRgb got = image.pixel(x, y);
+            if (qAbs(qRed(want) - qRed(got)) > 1 || qAbs(qGreen(want) - qGreen(got)) > 1 ||
+                qAbs(qBlue(want) - qBlue(got)) > 1)
+                ++wrong;
+        }
+    }
+    return wrong;
+}
+
+} // namespace
 
 class TestSurfaceWidget : public QObject
 {
@@ -46,6 +95,8 @@ private slots:
     void loupeStaysOnScreen_data();
     void loupeStaysOnScreen();
     void fullScreenSelectsEverything();
+    void frozenDesktopShowsAtOnce_data();
+    void frozenDesktopShowsAtOnce();
 
 private:
     SurfaceWidget *openSurface(const QImage &background, const QRectF &selection);
@@ -393,6 +444,46 @@ void TestSurfaceWidget::loupeStaysOnScreen()
     QVERIFY(!box.contains(at));
     if (selecting)
         QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TestSurfaceWidget::frozenDesktopShowsAtOnce_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("grabbed when built") << false;
+    QTest::newRow("prepared, grabbed when the capture starts") << true;
+}
+
+void TestSurfaceWidget::frozenDesktopShowsAtOnce()
+{
+    QFETCH(bool, prepared);
+    const QRect area(40, 60, 320, 200);
+    PatternWindow pattern(area);
+    pattern.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pattern));
+    QTest::qWait(100);
+    // The loupe and the crosshair follow the pointer: out of the way.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(5, 5));
+
+    m_surface = new SurfaceWidget(&m_receiver,
+                                  prepared ? SurfaceWidget::GrabLater : SurfaceWidget::GrabNow);
+    m_receiver.attach(m_surface);
+    QSignalSpy frames(m_surface, &QQuickWindow::frameSwapped);
+    if (prepared)
+        m_surface->grabBackground();
+    m_surface->show();
+    // Read back before the event loop runs, so before the scene can render a frame: what is
+    // on the screen is what the X server drew from the grab.
+    const QImage early = grabDesktopArea(area);
+    QCOMPARE(frames.count(), 0);
+    QCOMPARE(undimmedPixels(early, area), 0);
+
+    // The scene's own frame paints the same pixels over it.
+    QVERIFY(QTest::qWaitForWindowExposed(m_surface));
+    QTRY_VERIFY(frames.count() > 0);
+    QTest::qWait(100);
+    QCOMPARE(undimmedPixels(grabDesktopArea(area), area), 0);
+    // And the capture still holds the desktop as it was.
+    QCOMPARE(patternMismatches(m_surface->backgroundImage().copy(area), area), 0);
 }
 
 QTEST_MAIN(TestSurfaceWidget)
