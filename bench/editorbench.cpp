@@ -4,6 +4,7 @@
 // Run it through bench/run.
 
 #include "common/zeltoresources.h"
+#include "editor/items/bluritem.h"
 #include "editor/items/penitem.h"
 #include "editor/items/textitem.h"
 #include "editor/modules/graphmodule.h"
@@ -216,5 +217,42 @@ int main(int argc, char *argv[])
           from + QPointF(screen.width() * 0.8, screen.height() * 0.6));
     out << "editor.rectangle_drag_frame_ms " << size << " median " << rect.median() << " p95 "
         << rect.p95() << Qt::endl;
+
+    // A blur drawn out to 1000 x 1000 over a picture with detail: on screen the exact blur is
+    // made on a worker, so each move costs about what a rectangle does. Also the blur alone.
+    Figures alone;
+    for (int i = 0; i < 9; ++i) {
+        QImage cut = desktop.copy(0, 0, 1000, 1000).convertToFormat(QImage::Format_ARGB32);
+        for (int x = 0; x < cut.width(); x += 16)
+            QPainter(&cut).fillRect(x, 0, 8, cut.height(), Qt::white);
+        QElapsedTimer timer;
+        timer.start();
+        BlurItem::blurImage(cut, 10);
+        alone.samples << timer.nsecsElapsed() / 1e6;
+    }
+    out << "editor.blur_1000x1000_ms median " << alone.median() << Qt::endl;
+
+    background->setVisible(false);
+    QImage stripes(screen, QImage::Format_RGB32);
+    QPainter stripesPainter(&stripes);
+    for (int x = 0; x < screen.width(); x += 16)
+        stripesPainter.fillRect(x, 0, 8, screen.height(),
+                                QColor::fromHsv((x / 16 * 37) % 360, 200, 220));
+    stripesPainter.end();
+    area->setBackground(stripes);
+    area->setCurrentModule(QStringLiteral("Blur"));
+    area->setCurrentLineWidth(10);
+    const QPointF blurFrom(400, 300);
+    mouse(&window, QEvent::MouseButtonPress, blurFrom);
+    Figures blur;
+    for (int i = 0; i <= 200; ++i) {
+        const double ms =
+            mouse(&window, QEvent::MouseMove, blurFrom + QPointF(200 + 4 * i, 200 + 4 * i));
+        if (i >= 150)
+            blur.samples << ms;
+    }
+    mouse(&window, QEvent::MouseButtonRelease, blurFrom + QPointF(1000, 1000));
+    out << "editor.blur_drag_frame_ms " << size << " area 1000x1000 median " << blur.median()
+        << " p95 " << blur.p95() << Qt::endl;
     return 0;
 }
