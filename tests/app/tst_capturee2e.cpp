@@ -16,35 +16,14 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "support/patternwindow.h"
 #include "support/pixelpattern.h"
 #include "support/scriptedchooser.h"
+#include "support/xdotool.h"
 
 // A whole capture through the X server, as a user makes it: a known picture on the screen, a
 // capture started the way the hotkey starts it, a drag with the real pointer and real keys.
 namespace {
-
-class PatternWindow : public QWidget
-{
-public:
-    explicit PatternWindow(const QRect &area) : m_image(patternImage(area))
-    {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::BypassWindowManagerHint);
-        setGeometry(area);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
-
-private:
-    QImage m_image;
-};
-
-void xdotool(const QStringList &arguments)
-{
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
-    QTest::qWait(80);
-}
 
 // An item of the scene by name, also among those a Repeater made.
 QQuickItem *sceneItem(QQuickItem *parent, const QString &name)

@@ -15,36 +15,15 @@
 #include <QtTest>
 
 #include "support/ftptestserver.h"
+#include "support/patternwindow.h"
 #include "support/pixelpattern.h"
 #include "support/sftptestserver.h"
+#include "support/xdotool.h"
 
 // A capture uploaded to the user's own FTP or SFTP server, as a user makes it: a known picture
 // on the screen, a drag with the real pointer, Ctrl+Return, and for an SFTP server not seen
 // before the question about its key, answered with a click.
 namespace {
-
-class PatternWindow : public QWidget
-{
-public:
-    explicit PatternWindow(const QRect &area) : m_image(patternImage(area))
-    {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::BypassWindowManagerHint);
-        setGeometry(area);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
-
-private:
-    QImage m_image;
-};
-
-void xdotool(const QStringList &arguments)
-{
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
-    QTest::qWait(80);
-}
 
 HostKeyDialog *openHostKeyDialog()
 {
