@@ -3,6 +3,7 @@
 // Prints one line per protocol with the ratio to curl. Run it through bench/run (it needs the
 // private HOME of tests/support/isolated for its throwaway SSH keys).
 
+#include "besttime.h"
 #include "upload/handleftpupload.h"
 #include "upload/handlesftpupload.h"
 
@@ -34,19 +35,6 @@ QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
-}
-
-double bestSeconds(const std::function<bool()> &run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!run())
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
 }
 
 void report(const char *what, double ours, double curl)
@@ -121,10 +109,10 @@ int main(int argc, char *argv[])
         qFatal("%s", qPrintable(ftp.errorString()));
     const QString ftpUser = ftp.user() + QLatin1Char(':') + ftp.password();
     HandleFTPUpload ftpWorker;
-    const double ftpOurs = bestSeconds([&] {
+    const double ftpOurs = bestSeconds(kRuns, [&] {
         return upload(&ftpWorker, file, ftp.user(), ftp.password(), QString(), ftp.port());
     });
-    const double ftpCurl = bestSeconds([&] {
+    const double ftpCurl = bestSeconds(kRuns, [&] {
         return curlUpload({QStringLiteral("--user"), ftpUser, QStringLiteral("-T"), file,
                            QStringLiteral("ftp://127.0.0.1:%1/curl.bin").arg(ftp.port())});
     });
@@ -139,11 +127,11 @@ int main(int argc, char *argv[])
     if (!knowServer(sftp.port()))
         qFatal("ssh-keyscan failed");
     HandleSFTPUpload sftpWorker;
-    const double sftpOurs = bestSeconds([&] {
+    const double sftpOurs = bestSeconds(kRuns, [&] {
         return upload(&sftpWorker, file, sftp.user(), QString(), sftp.root(), sftp.port());
     });
     // curl checks ~/.ssh/known_hosts and offers ~/.ssh/id_rsa, as our worker does.
-    const double sftpCurl = bestSeconds([&] {
+    const double sftpCurl = bestSeconds(kRuns, [&] {
         return curlUpload(
             {QStringLiteral("--user"), sftp.user() + QLatin1Char(':'), QStringLiteral("-T"), file,
              QStringLiteral("sftp://127.0.0.1:%1/%2/curl.bin").arg(sftp.port()).arg(sftp.root())});

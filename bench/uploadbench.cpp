@@ -2,6 +2,7 @@
 // throughput to zelto-server on loopback against curl on the same file. Prints one line per
 // figure with the ratio to the reference tool. Run it through bench/run.
 
+#include "besttime.h"
 #include "settings/setting.h"
 #include "upload/networkexchange.h"
 #include "upload/uploadmodel.h"
@@ -67,15 +68,7 @@ QByteArray textBytes(qint64 size, quint32 seed)
 
 double seconds(const std::function<bool()> &run)
 {
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!run())
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
+    return bestSeconds(kRuns, run);
 }
 
 void report(const char *what, qint64 bytes, double ours, const char *tool, double theirs)
