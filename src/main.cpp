@@ -6,7 +6,6 @@
 #include "common/secretfilter.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
-#include "upload/curlglobal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,8 +107,6 @@ int main(int argc, char *argv[])
     }
 
     SecretFilter::install();
-    // Before any thread can reach libcurl.
-    CurlGlobal::init();
     // QT_LOGGING_RULES, read after these rules, still has the last word.
     if (commandLine.isVerbose())
         QLoggingCategory::setFilterRules(QStringLiteral("zelto.*.debug=true"));

@@ -1,7 +1,8 @@
 #pragma once
 
-// libcurl's process-wide state: set up once, before any other thread uses libcurl, and
-// released at exit. Every transfer and probe only makes and frees its own handles.
+// libcurl's process-wide state: set up on first use (a transfer or a probe), not at start,
+// since it wakes the TLS and SSH libraries, and released at exit. Callers on several threads
+// wait for the one that sets it up. Every transfer and probe makes and frees its own handles.
 class CurlGlobal
 {
 public:

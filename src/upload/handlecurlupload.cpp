@@ -238,6 +238,7 @@ QString HandleCurlUpload::probe(const QString &scheme, const QString &user, cons
                                 const std::function<void(CURL *)> &configure,
                                 const std::function<QString(int)> &failureText)
 {
+    CurlGlobal::init();
     CURL *curl = curl_easy_init();
     if (!curl)
         return curlErrorText(CURLE_FAILED_INIT);
