@@ -14,7 +14,7 @@ Item {
     function offerTips() {
         if (settings.getValue("showCaptureTips") == 0)
             return
-        captureTips.visible = true
+        captureTipsLoader.active = true
         settings.setValue("showCaptureTips", 0)
     }
 
@@ -26,8 +26,15 @@ Item {
         }
     }
 
+    // The toolbar is made with the first selection, so a window waiting in the tray for the
+    // next capture does not carry it.
+    readonly property Item toolBar: toolBarLoader.item
+    // Inside the toolbar "paintArea" names its own property.
+    readonly property Item painterArea: paintArea
+    property bool toolBarWanted: false
+
     function placeToolBar() {
-        if (toolBar.moved)
+        if (!toolBar || toolBar.moved)
             return
         var at = selector.toolBarPosition(
                     Qt.rect(selector.rubberRectLeft, selector.rubberRectTop,
@@ -62,7 +69,10 @@ Item {
         onCurrentModuleChanged: releaseLimits()
         onWidthChanged: releaseLimits()
         onHeightChanged: releaseLimits()
-        onCurrentColorXChanged: toolBar.setColorLineX(value)
+        onCurrentColorXChanged: {
+            if (root.toolBar)
+                root.toolBar.setColorLineX(value)
+        }
     }
 
     SurfaceSelector {
@@ -74,6 +84,10 @@ Item {
         onHeightChanged: {
             selector.checkProperties()
             surface.checkProperties()
+        }
+        onShowToolBarChanged: {
+            if (showToolBar)
+                root.toolBarWanted = true
         }
         onRubberRectChanged: root.placeToolBar()
         onGxChanged: loupe.update()
@@ -108,8 +122,8 @@ Item {
             readonly property int below: selector.rubberRectBottom - 20
             y: overflowsRight && magnifierFrame.visible && selector.loupeOverflows
                ? magnifierFrame.y - 20
-               : (toolBar.visible && below > toolBar.y && below < toolBar.y + toolBar.height
-                  ? toolBar.y - 20 : below)
+               : (root.toolBar && root.toolBar.visible && below > root.toolBar.y
+                  && below < root.toolBar.y + root.toolBar.height ? root.toolBar.y - 20 : below)
         }
 
         Image {
@@ -137,34 +151,45 @@ Item {
         }
     }
 
-    ToolBar {
-        id: toolBar
-        objectName: "toolBar"
-        z: 20000
-        visible: selector.showToolBar
-        enableMove: true
-        paintArea: paintArea
-        toolTip: surfaceToolTip
-        currentGraphModule: paintArea.currentModule
-        currentItem: paintArea.currentItem
-        currentSubstrate: root.currentSubstrate
+    Loader {
+        id: toolBarLoader
+        active: root.toolBarWanted
+        sourceComponent: Component {
+            ToolBar {
+                objectName: "toolBar"
+                z: 20000
+                visible: selector.showToolBar
+                enableMove: true
+                paintArea: root.painterArea
+                toolTip: surfaceToolTip
+                currentGraphModule: root.painterArea.currentModule
+                currentItem: root.painterArea.currentItem
+                currentSubstrate: root.currentSubstrate
 
-        onHeightChanged: root.placeToolBar()
-        onToolClick: paintArea.currentModule = check ? name : ""
-        onClickAccept: surface.uploadScreen()
-        onChangeColorLineX: {
-            paintArea.currentColor = core.getColorFromX(arg)
-            paintArea.currentColorX = arg
+                onHeightChanged: root.placeToolBar()
+                onToolClick: paintArea.currentModule = check ? name : ""
+                onClickAccept: surface.uploadScreen()
+                onChangeColorLineX: {
+                    paintArea.currentColor = core.getColorFromX(arg)
+                    paintArea.currentColorX = arg
+                }
+                onChangeColorLineXEnd: {
+                    paintArea.currentColor = core.getColorFromX(value)
+                    paintArea.currentColorX = value
+                    settings.colorColorLine = value
+                    paintArea.pushColorChange(value, oldValue)
+                }
+                onChangeWidthLineValue: paintArea.currentLineWidth = value
+                onChangeWidthLineValueEnd: paintArea.pushLineWidthChange(value, oldValue)
+                onChangeSubstrate: paintArea.currentSubstrate = value
+            }
         }
-        onChangeColorLineXEnd: {
-            paintArea.currentColor = core.getColorFromX(value)
-            paintArea.currentColorX = value
-            settings.colorColorLine = value
-            paintArea.pushColorChange(value, oldValue)
+        onLoaded: {
+            // Placed, dragged and kept on screen within the whole scene.
+            item.parent = root
+            item.setColorLineX(paintArea.currentColorX)
+            root.placeToolBar()
         }
-        onChangeWidthLineValue: paintArea.currentLineWidth = value
-        onChangeWidthLineValueEnd: paintArea.pushLineWidthChange(value, oldValue)
-        onChangeSubstrate: paintArea.currentSubstrate = value
     }
 
     ToolTip {
@@ -174,14 +199,19 @@ Item {
         maxWidth: 210
     }
 
-    CaptureTips {
-        id: captureTips
-        objectName: "captureTips"
+    // Made only for the capture that shows it.
+    Loader {
+        id: captureTipsLoader
         z: 40000
-        visible: false
+        active: false
         x: surface.primaryX + surface.primaryWidth / 2 - width / 2
         y: surface.primaryY + 40
-        onDismissed: visible = false
+        sourceComponent: Component {
+            CaptureTips {
+                objectName: "captureTips"
+                onDismissed: visible = false
+            }
+        }
     }
 
     CloseConfirmation {
@@ -202,7 +232,6 @@ Item {
         paintArea.forceActiveFocus()
         paintArea.currentColorX = settings.colorColorLine
         paintArea.currentColor = core.getColorFromX(settings.colorColorLine)
-        toolBar.setColorLineX(settings.colorColorLine)
         if (surface.visible)
             root.offerTips()
     }

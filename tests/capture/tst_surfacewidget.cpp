@@ -140,8 +140,11 @@ SurfaceWidget *TestSurfaceWidget::openSurface(const QImage &background, const QR
     m_surface->show();
     if (!QTest::qWaitForWindowExposed(m_surface))
         return nullptr;
-    if (!selection.isEmpty())
+    if (!selection.isEmpty()) {
         m_surface->selector()->setRubberRect(selection);
+        // The toolbar arrives with the selection and reports the tool it starts on.
+        m_receiver.requests.clear();
+    }
     return m_surface;
 }
 
@@ -314,9 +317,11 @@ void TestSurfaceWidget::rightClickAccepts()
     surface->selector()->setRubberRect(QRectF(20, 20, 30, 30));
     // Inside the selection the press reaches the painter area below the selector.
     QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
-    // The toolbar starts on the line tool, and accepting reports the tool in use.
+    // The toolbar arrives with the selection and starts on the line tool (reported as a
+    // tool choice); accepting reports the tool in use.
     QCOMPARE(m_receiver.requests,
-             QStringList({QStringLiteral("usage 5/5/Line"), QStringLiteral("accept")}));
+             QStringList({QStringLiteral("usage 5/1/Line"), QStringLiteral("usage 5/5/Line"),
+                          QStringLiteral("accept")}));
     QCOMPARE(m_receiver.rendered.size(), QSize(30, 30));
 }
 
@@ -387,6 +392,7 @@ void TestSurfaceWidget::fullScreenSelectsEverything()
     QTRY_COMPARE(m_surface->selectRect(), QRect(QPoint(0, 0), screen.size()));
     QVERIFY(selector->showToolBar());
     QVERIFY(!selector->firstDraw());
+    m_receiver.requests.clear(); // the toolbar's start tool
 
     // Ctrl+C copies the screen, not the colour under the loupe.
     m_modifiers = Qt::ControlModifier;

@@ -456,12 +456,16 @@ void TestToolBar::foldOutPanelIsRemembered()
     QTRY_COMPARE(panel->height(), qreal(50));
     QCOMPARE(m_settings->getValue(QStringLiteral("visibleColorPanel")).toInt(), 1);
 
-    // The next capture starts with the panel as the user left it.
+    // The next capture starts with the panel as the user left it. Its toolbar comes with
+    // the first selection.
     clickChild("dropPanelButton");
     cleanup();
     m_surface = new SurfaceWidget(&m_receiver);
     m_surface->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_surface));
+    QVERIFY(!child("toolBar"));
+    m_surface->selector()->setRubberRect(kSelection);
+    QVERIFY(child("dropPanel"));
     QCOMPARE(child("dropPanel")->height(), qreal(0));
 }
 
@@ -593,7 +597,8 @@ void TestToolBar::captureTipsOnce()
     m_surface = new SurfaceWidget(&m_receiver);
     m_surface->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_surface));
-    QVERIFY(!child("captureTips")->isVisible());
+    QQuickItem *again = child("captureTips");
+    QVERIFY(!again || !again->isVisible());
 }
 
 void TestToolBar::zoomSliderRange()
