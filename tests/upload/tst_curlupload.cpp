@@ -312,7 +312,7 @@ void TestCurlUpload::arrives()
         m_exchange->uploadDataZip(paths);
     else
         m_exchange->uploadData(paths);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.count() > 0 || done.wait(30000));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
 
     // Exactly one file arrives in the folder: the original or the archive.
@@ -404,7 +404,7 @@ void TestCurlUpload::failures()
     QSignalSpy finished(worker.get(), &QThread::finished);
     worker->upload(paths, target.user, target.password, target.host, target.path, target.port,
                    QString(), false);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.count() > 0 || finished.wait(30000));
     QCoreApplication::processEvents();
     QCOMPARE(errors.count(), 1);
     QVERIFY(!errors.first().at(0).toString().isEmpty());
@@ -443,7 +443,7 @@ void TestCurlUpload::unknownHostKey()
     else
         worker.upload({path}, target.user, target.password, target.host, target.path, target.port,
                       QString(), false);
-    QVERIFY(asked.wait(20000));
+    QVERIFY(asked.count() > 0 || asked.wait(20000));
     // The user sees the key's fingerprint as OpenSSH shows it; nothing went through yet.
     QCOMPARE(asked.first().at(0).toString(), target.host);
     QCOMPARE(asked.first().at(1).toInt(), target.port);
@@ -460,10 +460,10 @@ void TestCurlUpload::unknownHostKey()
     }
     worker.acceptHostKey();
     if (probe) {
-        QVERIFY(checked.wait(20000));
+        QVERIFY(checked.count() > 0 || checked.wait(20000));
         QCOMPARE(checked.first().at(0).toBool(), true);
     } else {
-        QVERIFY(completes.wait(20000));
+        QVERIFY(completes.count() > 0 || completes.wait(20000));
         QCOMPARE(readFile(target.local + QStringLiteral("/first.txt")),
                  QByteArray("first contact"));
     }
@@ -485,7 +485,7 @@ void TestCurlUpload::unknownHostKey()
     again.upload({path}, target.user, target.password, target.host, target.path + "/again",
                  target.port, QString(), false);
     QDir().mkpath(target.local + QStringLiteral("/again"));
-    QVERIFY(completesAgain.wait(20000));
+    QVERIFY(completesAgain.count() > 0 || completesAgain.wait(20000));
     QCOMPARE(askedAgain.count(), 0);
 }
 
@@ -513,7 +513,7 @@ void TestCurlUpload::dispatcherAsksAboutHostKey()
     QSignalSpy errors(m_exchange, &NetworkExchange::error);
     QSignalSpy done(m_model, &UploadModel::uploadComplete);
     m_exchange->uploadData(path);
-    QVERIFY(asked.wait(20000));
+    QVERIFY(asked.count() > 0 || asked.wait(20000));
     QCOMPARE(asked.first().at(3).toString(), m_sftp.fingerprint());
     QPointer<HandlerUpload> handler = asked.first().at(0).value<HandlerUpload *>();
     QVERIFY(handler);
@@ -559,7 +559,7 @@ void TestCurlUpload::changedHostKeyRefused()
     QSignalSpy finished(&worker, &QThread::finished);
     worker.upload({path}, target.user, target.password, target.host, target.path, target.port,
                   QString(), false);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.count() > 0 || finished.wait(20000));
     QCoreApplication::processEvents();
     QCOMPARE(errors.count(), 1);
     const QString text = errors.first().at(0).toString();
@@ -595,7 +595,7 @@ void TestCurlUpload::cancelMidTransfer()
                    QString(), false);
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toLongLong() > 0, 20000);
     worker->cancel();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.count() > 0 || finished.wait(10000));
     // It stopped where it was: the capped speed would have needed seconds more for the rest.
     QVERIFY(worker->sentBytes() < size);
     QCoreApplication::processEvents();
@@ -618,7 +618,7 @@ void TestCurlUpload::connectionLostMidTransfer()
                   server.port(), QString(), false);
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toLongLong() > 0, 20000);
     server.stop();
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.count() > 0 || finished.wait(30000));
     QCoreApplication::processEvents();
     QCOMPARE(errors.count(), 1);
     QCOMPARE(completes.count(), 0);
@@ -740,7 +740,7 @@ void TestCurlUpload::probe()
     QVERIFY(
         worker->checkConnect(target.user, target.password, target.host, target.path, target.port)
             .isEmpty());
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.count() > 0 || finished.wait(20000));
     QCOMPARE(checked.count(), 1);
     QCOMPARE(checked.first().at(0).toBool(), fault.isEmpty());
     QCOMPARE(checked.first().at(1).toString(),
@@ -763,7 +763,7 @@ void TestCurlUpload::passwordNotTraced()
     QSignalSpy completes(&worker, &HandleCurlUpload::complete);
     worker.upload({path}, target.user, target.password, target.host, target.path, target.port,
                   QString(), false);
-    QVERIFY(completes.wait(20000));
+    QVERIFY(completes.count() > 0 || completes.wait(20000));
     QVERIFY(worker.wait(10000));
     QMutexLocker locker(&traceLock);
     const QString all = traces.join(QLatin1Char('\n'));
