@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upload/handlerupload.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QString>
@@ -24,22 +26,15 @@ class HandleCurlUpload : public QThread
     Q_OBJECT
 
 public:
-    enum TypeAfterAction {
-        UploadOnly,
-        PostFacebook,
-        PostOdnoklassniki,
-        PostVK,
-        PostTwitter,
-        PostMail
-    };
-    Q_ENUM(TypeAfterAction)
+    // The share page chosen with the capture, as the upload order gives it.
+    using TypeAfterAction = HandlerUpload::TypeAfterAction;
 
     ~HandleCurlUpload() override;
 
     // Stores the order and starts the thread.
     void upload(const QStringList &files, const QString &user, const QString &password,
                 const QString &host, const QString &path, int port, const QString &baseUrl,
-                bool zip, TypeAfterAction action = UploadOnly);
+                bool zip, TypeAfterAction action = HandlerUpload::UploadOnly);
     // Starts a connection probe and returns the empty text at once; the answer arrives through
     // connectionChecked() and checkConnectFinished().
     QString checkConnect(const QString &user, const QString &password, const QString &host,
@@ -124,7 +119,7 @@ protected:
     QStringList m_files;
     int m_port = 0;
     bool m_zip = false;
-    TypeAfterAction m_typeAfterAction = UploadOnly;
+    TypeAfterAction m_typeAfterAction = HandlerUpload::UploadOnly;
 
 private slots:
     void checkComplete(int index);

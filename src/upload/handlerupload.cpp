@@ -192,8 +192,7 @@ void HandlerUpload::startWorker()
         emit workersFinished();
     });
     worker->upload(m_files, value("user"), value("password"), value("host"), value("path"), port,
-                   value("base_url"), m_zipData,
-                   HandleCurlUpload::TypeAfterAction(int(m_typeAfterAction)));
+                   value("base_url"), m_zipData, m_typeAfterAction);
 }
 
 void HandlerUpload::acceptHostKey()

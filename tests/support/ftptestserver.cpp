@@ -1,5 +1,7 @@
 #include "support/ftptestserver.h"
 
+#include "support/stopprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 
@@ -53,11 +55,5 @@ bool FtpTestServer::start(int port, int readLimit)
 
 void FtpTestServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopProcess(m_process);
 }

@@ -1,5 +1,7 @@
 #include "support/sftptestserver.h"
 
+#include "support/stopprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -153,13 +155,7 @@ bool SftpTestServer::start(int port)
 
 void SftpTestServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopProcess(m_process);
 }
 
 QString SftpTestServer::fingerprint() const
