@@ -3,7 +3,7 @@
 #include "common/apppaths.h"
 #include "common/secretfilter.h"
 #include "common/tracecategories.h"
-#include "upload/curlglobal.h"
+#include "upload/curllibrary.h"
 #include "upload/zippacker.h"
 
 #include <QElapsedTimer>
@@ -12,8 +12,6 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 // libcurl's protocol trace: off unless asked for ("zelto.upload.curl.debug=true" or
 // "zelto.*=true"), and then with the password masked.
@@ -105,7 +103,6 @@ int xferinfo_callback(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 HandleCurlUpload::HandleCurlUpload(const QString &scheme, QObject *parent)
     : QThread(parent), m_scheme(scheme)
 {
-    CurlGlobal::init();
     connect(&m_probe, &QFutureWatcher<QString>::resultReadyAt, this,
             &HandleCurlUpload::checkComplete);
 }
@@ -202,7 +199,9 @@ QString HandleCurlUpload::linkFor(const QString &baseUrl, const QString &remoteU
 
 QString HandleCurlUpload::curlErrorText(int code)
 {
-    return QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+    const CurlLibrary *curl = CurlLibrary::instance();
+    return curl ? QString::fromUtf8(curl->easyStrerror(CURLcode(code)))
+                : CurlLibrary::errorString();
 }
 
 QString HandleCurlUpload::failureText(int code) const
@@ -213,23 +212,25 @@ QString HandleCurlUpload::failureText(int code) const
 void HandleCurlUpload::setCommonOptions(CURL *curl, const QByteArray &url, int port,
                                         const QString &user, const QString &password)
 {
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    // Only reached with a handle, so libcurl is open.
+    const auto setopt = CurlLibrary::instance()->easySetopt;
+    setopt(curl, CURLOPT_URL, url.constData());
     // Below 1 the scheme's own port applies (21 for FTP, 22 for SFTP).
     if (port > 0)
-        curl_easy_setopt(curl, CURLOPT_PORT, long(port));
+        setopt(curl, CURLOPT_PORT, long(port));
     // Worker threads: no signals for time-outs.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     if (!user.isEmpty()) {
         // Apart, so a ":" in the name cannot move the split.
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.toUtf8().constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.toUtf8().constData());
+        setopt(curl, CURLOPT_USERNAME, user.toUtf8().constData());
+        setopt(curl, CURLOPT_PASSWORD, password.toUtf8().constData());
     }
     if (lcCurl().isDebugEnabled()) {
-        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugCallback);
-        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        setopt(curl, CURLOPT_DEBUGFUNCTION, debugCallback);
+        setopt(curl, CURLOPT_VERBOSE, 1L);
     }
 }
 
@@ -238,20 +239,22 @@ QString HandleCurlUpload::probe(const QString &scheme, const QString &user, cons
                                 const std::function<void(CURL *)> &configure,
                                 const std::function<QString(int)> &failureText)
 {
-    CurlGlobal::init();
-    CURL *curl = curl_easy_init();
+    const CurlLibrary *library = CurlLibrary::instance();
+    if (!library)
+        return CurlLibrary::errorString();
+    CURL *curl = library->easyInit();
     if (!curl)
         return curlErrorText(CURLE_FAILED_INIT);
     // A trailing "/" asks for the folder's listing: the folder must exist and be readable.
     QString url = remoteUrlFor(scheme, host, path, QString());
     const QByteArray address = url.toUtf8();
     setCommonOptions(curl, address, port, user, password);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kProbeTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    library->easySetopt(curl, CURLOPT_TIMEOUT, kProbeTimeoutSeconds);
+    library->easySetopt(curl, CURLOPT_WRITEFUNCTION, discard);
     if (configure)
         configure(curl);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    const CURLcode code = library->easyPerform(curl);
+    library->easyCleanup(curl);
     if (code == CURLE_OK)
         return QString();
     return failureText ? failureText(code) : curlErrorText(code);
@@ -317,7 +320,12 @@ void HandleCurlUpload::run()
         emit error(QStringLiteral("Couldnt open file ") + path);
         return;
     }
-    CURL *curl = curl_easy_init();
+    const CurlLibrary *library = CurlLibrary::instance();
+    if (!library) {
+        emit error(CurlLibrary::errorString());
+        return;
+    }
+    CURL *curl = library->easyInit();
     if (!curl) {
         emit error(curlErrorText(CURLE_FAILED_INIT));
         return;
@@ -330,20 +338,20 @@ void HandleCurlUpload::run()
     qCDebug(lcUpload) << "sending" << path << "to" << url << transfer.total << "bytes";
 
     setCommonOptions(curl, url, m_port, m_user, m_password);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_callback);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(transfer.total));
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xferinfo_callback);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    library->easySetopt(curl, CURLOPT_UPLOAD, 1L);
+    library->easySetopt(curl, CURLOPT_READFUNCTION, read_callback);
+    library->easySetopt(curl, CURLOPT_READDATA, &transfer);
+    library->easySetopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(transfer.total));
+    library->easySetopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+    library->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    library->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, xferinfo_callback);
+    library->easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
     if (m_maxSendSpeed > 0)
-        curl_easy_setopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE, curl_off_t(m_maxSendSpeed.load()));
+        library->easySetopt(curl, CURLOPT_MAX_SEND_SPEED_LARGE, curl_off_t(m_maxSendSpeed.load()));
     configure(curl);
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    const CURLcode code = library->easyPerform(curl);
+    library->easyCleanup(curl);
     file.close();
     if (isCancelled()) {
         qCDebug(lcUpload) << "upload cancelled" << url;

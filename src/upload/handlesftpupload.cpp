@@ -1,11 +1,10 @@
 #include "upload/handlesftpupload.h"
 
 #include "common/tracecategories.h"
+#include "upload/curllibrary.h"
 #include "upload/knownhosts.h"
 
 #include <QtConcurrent>
-
-#include <curl/curl.h>
 
 namespace {
 
@@ -60,9 +59,11 @@ QString HandleSFTPUpload::emptyHostText() const
 
 void HandleSFTPUpload::configureKeyCheck(CURL *curl, const QString &knownHosts, SftpHostKey *key)
 {
-    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, knownHosts.toLocal8Bit().constData());
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, keyCallback);
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, key);
+    // Only reached with a handle, so libcurl is open.
+    const auto setopt = CurlLibrary::instance()->easySetopt;
+    setopt(curl, CURLOPT_SSH_KNOWNHOSTS, knownHosts.toLocal8Bit().constData());
+    setopt(curl, CURLOPT_SSH_KEYFUNCTION, keyCallback);
+    setopt(curl, CURLOPT_SSH_KEYDATA, key);
 }
 
 void HandleSFTPUpload::configure(CURL *curl)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <curl/curl.h>
+
+// libcurl, opened on first use (a transfer or a probe) rather than linked: it brings the TLS,
+// SSH and LDAP libraries with it, which would otherwise sit in the memory of a tray program
+// that may never use FTP. The first call also sets up libcurl's process-wide state (released
+// at exit); callers on several threads wait for the one that does it. Every transfer and
+// probe makes and frees its own handles.
+class CurlLibrary
+{
+public:
+    // nullptr when libcurl cannot be opened; errorString() then says why.
+    static const CurlLibrary *instance();
+    static QString errorString();
+
+    CURL *(*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL *, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL *) = nullptr;
+    void (*easyCleanup)(CURL *) = nullptr;
+    const char *(*easyStrerror)(CURLcode) = nullptr;
+};
