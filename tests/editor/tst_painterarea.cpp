@@ -60,6 +60,7 @@ private slots:
     void rectGesture_data();
     void rectGesture();
     void spaceMovesHalfDrawnShape();
+    void rectangleShownWhileDraggedOut();
     void noToolDrawsNothing();
     void pressOnItemWithDrawingToolStartsNewShape();
     void counterNumbering();
@@ -355,6 +356,53 @@ void TestPainterArea::spaceMovesHalfDrawnShape()
     QTest::mouseMove(m_surface, QPoint(199, 159));
     QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(199, 159));
     QCOMPARE(item->rect(), QRectF(120, 110, 80, 50));
+}
+
+void TestPainterArea::rectangleShownWhileDraggedOut()
+{
+    // What the user sees during the drag and after it: the outline follows the pointer without
+    // trails, and the painted shape that replaces it on release is at the same place.
+    m_area->setCurrentModule(QStringLiteral("Rect"));
+    const QColor red = ColorPalette::colorAt(7);
+    const auto pixel = [this](QPoint at) { return m_surface->grabWindow().pixelColor(at); };
+    const auto outlineAt = [&](QPoint at) {
+        const QColor c = pixel(at);
+        return qAbs(c.red() - red.red()) < 40 && qAbs(c.green() - red.green()) < 40 &&
+               qAbs(c.blue() - red.blue()) < 40;
+    };
+    QTest::mouseMove(m_surface, QPoint(200, 200));
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QTest::mouseMove(m_surface, QPoint(300, 260));
+    QTest::mouseMove(m_surface, QPoint(399, 299));
+    auto *item = qobject_cast<RectItem *>(m_area->childItems().last());
+    QVERIFY(item);
+    QVERIFY(item->isPreviewing());
+    // Edges of the shape (200,200)-(400,300), its inside, and where the pointer passed.
+    QTRY_VERIFY(outlineAt(QPoint(300, 200)));
+    QVERIFY(outlineAt(QPoint(300, 300)));
+    QVERIFY(outlineAt(QPoint(200, 250)));
+    QVERIFY(outlineAt(QPoint(400, 250)));
+    QCOMPARE(pixel(QPoint(300, 250)), kBackground);
+    QCOMPARE(pixel(QPoint(250, 260)), kBackground);
+
+    // Shrinking leaves nothing behind.
+    QTest::mouseMove(m_surface, QPoint(349, 279));
+    QTRY_VERIFY(outlineAt(QPoint(350, 240)));
+    QCOMPARE(pixel(QPoint(400, 250)), kBackground);
+    QCOMPARE(pixel(QPoint(300, 300)), kBackground);
+
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(349, 279));
+    QVERIFY(!item->isPreviewing());
+    QCOMPARE(item->rect(), QRectF(200, 200, 150, 80));
+    QCOMPARE(QRectF(item->position(), item->size()), QRectF(194, 194, 162, 92));
+    QTRY_VERIFY(outlineAt(QPoint(350, 240)));
+    QVERIFY(outlineAt(QPoint(300, 200)));
+    QVERIFY(outlineAt(QPoint(300, 280)));
+    QCOMPARE(pixel(QPoint(300, 240)), kBackground);
+    // The saved picture has it too.
+    const QImage saved = m_area->renderRect(QRect(150, 150, 300, 200), 1e9, true, true);
+    QCOMPARE(saved.pixelColor(150, 50), red);
+    QCOMPARE(saved.pixelColor(150, 90), kBackground);
 }
 
 void TestPainterArea::noToolDrawsNothing()

@@ -1,6 +1,7 @@
 #include "editor/items/rectitem.h"
 
 #include "editor/commands/rectchange.h"
+#include "editor/items/outlinepreview.h"
 #include "editor/zpainterarea.h"
 
 #include <QCursor>
@@ -48,7 +49,33 @@ void RectItem::placeBoxAround(const QRectF &r, int growth)
 
 void RectItem::placeShape()
 {
+    if (m_preview) {
+        m_preview->setShape(m_rect.translated(-position()), m_color, m_lineWidth, m_fill);
+        return;
+    }
     setGeometry(m_rect);
+}
+
+void RectItem::beginOutlinePreview()
+{
+    if (m_preview)
+        return;
+    m_preview = new OutlinePreview(this);
+    // Empty until the preview ends, so it paints nothing meanwhile; the preview is a child,
+    // hidden and stacked with it.
+    setSize(QSizeF());
+    placeShape();
+}
+
+void RectItem::endOutlinePreview()
+{
+    if (!m_preview)
+        return;
+    delete m_preview;
+    m_preview = nullptr;
+    placeShape();
+    createKeyPosition();
+    update();
 }
 
 void RectItem::createKeyPosition()

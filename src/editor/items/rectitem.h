@@ -2,6 +2,8 @@
 
 #include "editor/items/abstractgraphitem.h"
 
+class OutlinePreview;
+
 // An outlined or filled rectangle; also the base of the ellipse, counter, blur and blackout.
 class RectItem : public AbstractGraphItem
 {
@@ -25,6 +27,12 @@ public:
     virtual void createKeyPosition();
     int margin() const { return m_margin; }
 
+    // While a new rectangle is dragged out, a light scene-graph outline stands in for the
+    // painted shape, which takes over again when the preview ends.
+    void beginOutlinePreview();
+    void endOutlinePreview();
+    bool isPreviewing() const { return m_preview != nullptr; }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -45,4 +53,7 @@ protected:
     QRectF m_rect;
     QRectF m_rectAtPress;
     QPointF m_anchor;
+
+private:
+    OutlinePreview *m_preview = nullptr;
 };

@@ -3,7 +3,10 @@
 #include "editor/items/rectitem.h"
 #include "editor/zpainterarea.h"
 
-RectModule::RectModule(QObject *parent) : RectModule(QStringLiteral("Rect"), parent) {}
+RectModule::RectModule(QObject *parent) : RectModule(QStringLiteral("Rect"), parent)
+{
+    m_outlinePreview = true;
+}
 
 RectModule::RectModule(const QString &name, QObject *parent) : GraphModule(name, parent) {}
 
@@ -25,6 +28,8 @@ void RectModule::beginPaintItem(ZPainterArea *area, QPoint point)
     m_item = item;
     createItem(item, area);
     m_startPoint = point;
+    if (m_outlinePreview)
+        item->beginOutlinePreview();
 }
 
 void RectModule::paintItem(ZPainterArea *, QPoint point)
@@ -39,9 +44,14 @@ void RectModule::paintItem(ZPainterArea *, QPoint point)
 void RectModule::endPaintItem(ZPainterArea *area, QPoint point)
 {
     auto *item = qobject_cast<RectItem *>(m_item);
-    if (!item || point == m_startPoint)
+    if (!item)
         return;
+    if (point == m_startPoint) {
+        item->endOutlinePreview();
+        return;
+    }
     item->resize(dragRect(point));
+    item->endOutlinePreview();
     emit currentItemChange(item);
     item->normalize();
     addTostorage(item, area);

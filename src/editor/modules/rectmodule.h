@@ -20,4 +20,9 @@ protected:
     RectModule(const QString &name, QObject *parent);
     virtual RectItem *newItem(ZPainterArea *area);
     QRectF dragRect(QPoint point) const;
+
+private:
+    // Plain rectangles are dragged out as a light outline; the shapes built on them (ellipse,
+    // blur, blackout) show their real look while they grow.
+    bool m_outlinePreview = false;
 };
