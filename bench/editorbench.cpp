@@ -8,6 +8,7 @@
 #include "editor/items/penitem.h"
 #include "editor/items/textitem.h"
 #include "editor/modules/graphmodule.h"
+#include "editor/scenerenderer.h"
 #include "editor/zpainterarea.h"
 
 #include <QElapsedTimer>
@@ -113,8 +114,8 @@ private:
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    // The renderer of the capture window (chosen by the program at start-up).
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // The capture window's renderer, as the program chooses it at start-up.
+    SceneRenderer::configure();
     initZeltoResources();
     QTextStream out(stdout);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();

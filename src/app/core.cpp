@@ -11,6 +11,7 @@
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
 #include "editor/colorpalette.h"
+#include "editor/scenerenderer.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 #include "upload/handleftpupload.h"
@@ -41,7 +42,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -122,11 +122,8 @@ Core::Core()
         m_userInfoTimer.start();
     }
 
-    // The capture scene is one big image with a few rectangles over it: the software renderer
-    // shows its first frame sooner, repaints only what changed and keeps no GPU copies. It has
-    // to be chosen before the first Quick window exists.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // Before the first Quick window exists.
+    SceneRenderer::configure();
 
     createTrayIcon();
 
