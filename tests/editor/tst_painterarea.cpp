@@ -1410,6 +1410,17 @@ void TestPainterArea::blackoutDarkensAllButItsHoles()
     // Outside the capture selection nothing is darkened.
     QCOMPARE(image.pixel(kSelection.right() + 20, kSelection.bottom() + 20), plain);
 
+    // A new width on the first blackout restyles the whole veil: thicker is darker.
+    auto *first = qobject_cast<RectItem *>(
+        m_area->moduleFromName(QStringLiteral("Blackout"))->storedItems().first());
+    QVERIFY(first);
+    first->setLineWidth(26);
+    image = flat();
+    const QRgb darker = image.pixel(kSelection.x() + 5, kSelection.y() + 5);
+    QVERIFY(qGray(darker) < qGray(veiled));
+    QCOMPARE(image.pixel(QPoint(210, 300)), darker);
+    QCOMPARE(image.pixel(QPoint(210, 210)), plain);
+
     // Undoing both takes the veil away entirely.
     m_area->checkUndo();
     m_area->checkUndo();
