@@ -356,6 +356,10 @@ The damaged file is kept as %1</source>
         <source>There are no files to upload.</source>
         <translation>Нет файлов для загрузки.</translation>
     </message>
+    <message>
+        <source>libcurl could not be loaded: %1</source>
+        <translation>Не удалось загрузить libcurl: %1</translation>
+    </message>
 </context>
 <context>
     <name>HostKeyDialog</name>

@@ -352,6 +352,10 @@ The damaged file is kept as %1</translation>
         <source>There are no files to upload.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>libcurl could not be loaded: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HostKeyDialog</name>
