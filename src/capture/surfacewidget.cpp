@@ -571,8 +571,21 @@ bool SurfaceWidget::handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers mo
     return true;
 }
 
+bool SurfaceWidget::closeToolBarMenu()
+{
+    QObject *toolBar =
+        rootObject() ? rootObject()->property("toolBar").value<QObject *>() : nullptr;
+    if (!toolBar || !toolBar->property("showMenu").toBool())
+        return false;
+    QMetaObject::invokeMethod(toolBar, "hideMenu");
+    return true;
+}
+
 void SurfaceWidget::handleEscape()
 {
+    // An open menu is what Escape closes first, as anywhere else.
+    if (closeToolBarMenu())
+        return;
     if (!showCloseConfirmation()) {
         close();
         return;

@@ -138,6 +138,8 @@ private:
     static QString toolForKey(int key);
     bool typingIntoText() const;
     void handleEscape();
+    // Closes the toolbar's accept menu when it is open; true when it was.
+    bool closeToolBarMenu();
     void waitForRepaint();
     void copyColourUnderMagnifier();
 

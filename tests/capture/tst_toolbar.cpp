@@ -10,6 +10,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -64,6 +65,7 @@ private slots:
     void menuItems_data();
     void menuItems();
     void menuOpensUpwardsNearTheBottom();
+    void escapeClosesTheMenuFirst();
     void dragHandleMovesTheToolBar();
     void tooltipAfterHovering();
     void captureTipsOnce();
@@ -532,6 +534,24 @@ void TestToolBar::menuOpensUpwardsNearTheBottom()
     clickChild("menuButton");
     QVERIFY(menu->property("openUpwards").toBool());
     QVERIFY(menu->mapToScene(QPointF(0, menu->height())).y() < m_toolBar->y() + 63);
+}
+
+void TestToolBar::escapeClosesTheMenuFirst()
+{
+    m_settings->setValue(QStringLiteral("showCloseSurfaceWindow"), 0);
+    const auto restore =
+        qScopeGuard([this] { m_settings->setValue(QStringLiteral("showCloseSurfaceWindow"), 1); });
+    QSignalSpy closed(m_surface, &SurfaceWidget::closed);
+    clickChild("menuButton");
+    QVERIFY(m_toolBar->property("showMenu").toBool());
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QVERIFY(!m_toolBar->property("showMenu").toBool());
+    QTRY_VERIFY(!child("acceptMenu")->isVisible());
+    QVERIFY(m_surface->isVisible());
+    QCOMPARE(closed.count(), 0);
+    // With the menu gone, Escape is the window's again.
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QTRY_VERIFY(closed.count() > 0);
 }
 
 void TestToolBar::dragHandleMovesTheToolBar()
