@@ -61,8 +61,8 @@ void RectItem::beginOutlinePreview()
     if (m_preview)
         return;
     m_preview = new OutlinePreview(this);
-    // Empty until the preview ends, so it paints nothing meanwhile; the preview is a child,
-    // hidden and stacked with it.
+    // Empty until the preview ends, so it paints nothing meanwhile. The preview is a child:
+    // it hides, shows and stacks with this item.
     setSize(QSizeF());
     placeShape();
 }
