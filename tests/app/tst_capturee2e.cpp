@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include "support/fragmentcapture.h"
 #include "support/patternwindow.h"
 #include "support/pixelpattern.h"
 #include "support/scriptedchooser.h"
@@ -106,11 +107,8 @@ void TestCaptureEndToEnd::copyAndSave()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
 
-    m_core->fragmentScreen();
-    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(surface));
-    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
-    QTest::qWait(300);
+    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
+    QVERIFY(surface);
 
     const QPoint from = selection.topLeft();
     const QPoint to = selection.topLeft() + QPoint(selection.width(), selection.height());
@@ -137,11 +135,8 @@ void TestCaptureEndToEnd::copyAndSave()
 
 void TestCaptureEndToEnd::quickClicksPlaceCounters()
 {
-    m_core->fragmentScreen();
-    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(surface));
-    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
-    QTest::qWait(300);
+    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
+    QVERIFY(surface);
 
     xdotool({"mousemove", "50", "50", "mousedown", "1"});
     xdotool({"mousemove", "300", "200"});
@@ -186,11 +181,8 @@ void TestCaptureEndToEnd::annotatedWithTheMouseOnly()
     Setting::instance()->setValue(QStringLiteral("lastGraphTools"), QStringLiteral("Line"));
     Setting::instance()->setValue(QStringLiteral("widthColorLine"), 4);
     Setting::instance()->setValue(QStringLiteral("visibleColorPanel"), 1);
-    m_core->fragmentScreen();
-    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(surface));
-    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
-    QTest::qWait(300);
+    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
+    QVERIFY(surface);
 
     const QRect selection(100, 100, 600, 350);
     dragWithPointer(selection.topLeft(), selection.topLeft() + QPoint(600, 350));
@@ -244,11 +236,8 @@ QTEST_MAIN(TestCaptureEndToEnd)
 
 void TestCaptureEndToEnd::cancelledSaveKeepsTheCapture()
 {
-    m_core->fragmentScreen();
-    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(surface));
-    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
-    QTest::qWait(300);
+    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
+    QVERIFY(surface);
 
     xdotool({"mousemove", "80", "90", "mousedown", "1"});
     xdotool({"mousemove", "150", "150"});

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "support/fragmentcapture.h"
 #include "support/ftptestserver.h"
 #include "support/patternwindow.h"
 #include "support/pixelpattern.h"
@@ -96,11 +97,8 @@ void TestFtpCapture::captureLandsOnServer()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
 
-    m_core->fragmentScreen();
-    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(surface));
-    QTRY_COMPARE(surface->selector()->width(), qreal(surface->width()));
-    QTest::qWait(300);
+    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
+    QVERIFY(surface);
     const QPoint from = selection.topLeft();
     const QPoint to = from + QPoint(selection.width(), selection.height());
     xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});

@@ -12,6 +12,7 @@
 
 #include "support/ftptestserver.h"
 #include "support/sftptestserver.h"
+#include "support/testfile.h"
 
 #include <QDirIterator>
 #include <QMutex>
@@ -155,12 +156,7 @@ void TestCurlUpload::cleanup()
 
 QString TestCurlUpload::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = m_dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qWarning() << "cannot write" << path;
-    return path;
+    return writeTestFile(m_dir.path(), name, content);
 }
 
 TestCurlUpload::Account TestCurlUpload::account(const QString &kind, const QString &folder)

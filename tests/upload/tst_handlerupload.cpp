@@ -8,6 +8,7 @@
 
 #include "serverprocess.h"
 #include "serviceclient.h"
+#include "support/testfile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -204,12 +205,7 @@ void TestHandlerUpload::cleanup()
 
 QString TestHandlerUpload::writeFile(const QString &name, const QByteArray &content)
 {
-    const QString path = m_dir.filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qWarning() << "cannot write" << path;
-    return path;
+    return writeTestFile(m_dir.path(), name, content);
 }
 
 QJsonObject TestHandlerUpload::describe(const QString &link)
