@@ -391,6 +391,14 @@ void TestPainterArea::rectangleShownWhileDraggedOut()
     QCOMPARE(pixel(QPoint(400, 250)), kBackground);
     QCOMPARE(pixel(QPoint(300, 300)), kBackground);
 
+    // Control fills it from the move it is held on, and letting go empties it again.
+    m_modifiers = Qt::ControlModifier;
+    QTest::mouseMove(m_surface, QPoint(350, 280));
+    QTRY_VERIFY(outlineAt(QPoint(300, 240)));
+    m_modifiers = Qt::NoModifier;
+    QTest::mouseMove(m_surface, QPoint(349, 279));
+    QTRY_COMPARE(pixel(QPoint(300, 240)), kBackground);
+
     QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(349, 279));
     QVERIFY(!item->isPreviewing());
     QCOMPARE(item->rect(), QRectF(200, 200, 150, 80));

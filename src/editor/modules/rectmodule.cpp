@@ -37,8 +37,9 @@ void RectModule::paintItem(ZPainterArea *, QPoint point)
     auto *item = qobject_cast<RectItem *>(m_item);
     if (!item)
         return;
-    item->resize(dragRect(point));
+    // Before the resize, which shows the shape: an outline preview draws what it is told.
     item->setFill(ZPainterArea::keyboardModifiers().testFlag(Qt::ControlModifier));
+    item->resize(dragRect(point));
 }
 
 void RectModule::endPaintItem(ZPainterArea *area, QPoint point)
