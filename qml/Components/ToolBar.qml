@@ -1,8 +1,12 @@
 import QtQuick 2.15
+import ZeltoComponent 1.0
 
 // The annotation toolbar: the tool strip with its drag grip, the fold-out panel (undo and
-// redo, colours, text backing, line width) and the accept button with its menu. It changes
-// nothing itself; the host scene wires its signals to the painter area and the window.
+// redo, colours, text backing, line width) and the accept button with its menu. Choices of
+// tool, colour and width go out as signals that the host scene wires to its painter area.
+// Besides that it keeps a few settings of its own (the fold-out panel's state, the colour and
+// the backing chosen), calls undo and redo on the painter area, and sends the accept menu's
+// outputs straight to the window ("surface": upload, save, copy, share).
 Item {
     id: toolBar
 
@@ -40,31 +44,9 @@ Item {
     readonly property bool textChosen: currentGraphModule === "Text" || currentItemName === "Text"
     readonly property bool ponoramChosen: currentGraphModule === "Ponoram" || currentItemName === "Ponoram"
 
-    readonly property var tools: [
-        { name: "Move", icon: "move", title: qsTr("<b>Tool Move and transform</b>"),
-          sub: qsTr("Space - Switching to tool \"Move\"") },
-        { name: "Pen", icon: "pen", title: qsTr("<b>Tool Pen</b>"),
-          sub: mac ? qsTr("⇧ - Drawing a straight line") : qsTr("+ Shift - Drawing a straight line") },
-        { name: "Marker", icon: "marker", title: qsTr("<b>Tool Marker</b>"),
-          sub: mac ? qsTr("⇧ - Drawing a straight line") : qsTr("+ Shift - Drawing a straight line") },
-        { name: "Line", icon: "line", title: qsTr("<b>Tool Line</b>"),
-          sub: mac ? qsTr("⇧ - drawing a straight line at angles of 45°.")
-                   : qsTr("+ Shift - drawing a straight line at angles of 45°.") },
-        { name: "Arrow", icon: "arrow", title: qsTr("<b>Tool Arrow</b>"),
-          sub: mac ? qsTr("⇧ - drawing arrows at angles of 45°.")
-                   : qsTr("+ Shift - drawing arrows at angles of 45°.") },
-        { name: "Text", icon: "text", title: qsTr("<b>Tool Text</b>"),
-          sub: qsTr("When you move the mouse while pressing the pre-draws an arrow pointing to the location.") },
-        { name: "Ellipse", icon: "circle", title: qsTr("<b>Tool Ellipse</b>"),
-          sub: mac ? qsTr("⇧ - draw circle.\n⌘ - draws a filled.")
-                   : qsTr("+ Shift - draw circle.\n+ Ctrl - draws a filled.") },
-        { name: "Rect", icon: "rect", title: qsTr("<b>Tool Rectangle</b>"),
-          sub: mac ? qsTr("⇧ - draw square.\n⌘ - draws a filled.")
-                   : qsTr("+ Shift - draw square.\n+ Ctrl - draws a filled.") },
-        { name: "Counter", icon: "counter", title: qsTr("<b>Tool Counter</b>"), sub: "" },
-        { name: "Blur", icon: "blur", title: qsTr("<b>Tool Blur</b>"), sub: "" },
-        { name: "Blackout", icon: "blackout", title: qsTr("<b>Tool Blackout</b>"), sub: "" }
-    ]
+    // The tool table is the editor's own (EditorTools): names, pictures and tooltip texts.
+    readonly property var tools: EditorTools.toolBar(mac)
+    readonly property string images: "qrc:/component/image/component/"
 
     width: 790
     height: showDropPanel ? dropPanel.y + 50 : 63
@@ -169,7 +151,7 @@ Item {
             y: 2
             width: 14
             height: 42
-            source: "qrc:/component/image/component/tool_grip.png"
+            source: images + "tool_grip.png"
 
             // Moves the toolbar with the pointer, exactly, and keeps it on the screen.
             MouseArea {
@@ -199,8 +181,8 @@ Item {
             y: 44
             width: 17
             height: 17
-            source: toolBar.showDropPanel ? "qrc:/component/image/component/button_drop_panel_top.png"
-                                          : "qrc:/component/image/component/button_drop_panel.png"
+            source: toolBar.showDropPanel ? images + "button_drop_panel_top.png"
+                                          : images + "button_drop_panel.png"
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
@@ -225,8 +207,9 @@ Item {
                         icon: (name === "Ellipse" || name === "Rect") && surface.isCommandModified
                               ? modelData.icon + "_command" : modelData.icon
                         check: toolBar.selectedName === name
-                        toolTipText: modelData.title
-                        subToolTipText: modelData.sub
+                        toolTipText: qsTranslate("ToolBar", modelData.title) + core.emptyString
+                        subToolTipText: modelData.sub === "" ? ""
+                                        : qsTranslate("ToolBar", modelData.sub) + core.emptyString
                         toolTip: toolBar.toolTip
                         onEnterChanged: {
                             if (enter)
@@ -243,7 +226,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 2
                             height: 30
-                            source: "qrc:/component/image/component/split.png"
+                            source: images + "split.png"
                             visible: toolBar.separatorVisible(index)
                         }
                     }
@@ -285,9 +268,9 @@ Item {
                 height: 20
                 enabled: toolBar.paintArea ? toolBar.paintArea.canUndo : false
                 opacity: undoMouse.pressed ? 0.7 : 1
-                source: !enabled ? "qrc:/component/image/component/undo_arrow_disable.png"
-                                 : undoMouse.containsMouse ? "qrc:/component/image/component/undo_arrow_hover.png"
-                                                           : "qrc:/component/image/component/undo_arrow.png"
+                source: !enabled ? images + "undo_arrow_disable.png"
+                                 : undoMouse.containsMouse ? images + "undo_arrow_hover.png"
+                                                           : images + "undo_arrow.png"
                 MouseArea {
                     id: undoMouse
                     anchors.fill: parent
@@ -305,9 +288,9 @@ Item {
                 height: 20
                 enabled: toolBar.paintArea ? toolBar.paintArea.canRedo : false
                 opacity: redoMouse.pressed ? 0.7 : 1
-                source: !enabled ? "qrc:/component/image/component/redo_arrow_disable.png"
-                                 : redoMouse.containsMouse ? "qrc:/component/image/component/redo_arrow_hover.png"
-                                                           : "qrc:/component/image/component/redo_arrow.png"
+                source: !enabled ? images + "redo_arrow_disable.png"
+                                 : redoMouse.containsMouse ? images + "redo_arrow_hover.png"
+                                                           : images + "redo_arrow.png"
                 MouseArea {
                     id: redoMouse
                     anchors.fill: parent
@@ -324,8 +307,8 @@ Item {
                 width: 340
                 height: 11
                 visible: !toolBar.colorless
-                source: enabled ? "qrc:/component/image/component/color_line_big.png"
-                                : "qrc:/component/image/component/color_line_disable.png"
+                source: enabled ? images + "color_line_big.png"
+                                : images + "color_line_disable.png"
 
                 MouseArea {
                     // Taller than the strip so a click just above or below it counts.
@@ -350,7 +333,7 @@ Item {
                     y: -3
                     width: 11
                     height: 17
-                    source: "qrc:/component/image/component/selected_color.png"
+                    source: images + "selected_color.png"
 
                     MouseArea {
                         anchors.fill: parent
@@ -389,8 +372,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 14
                     height: 14
-                    source: toolBar.currentSubstrate ? "qrc:/component/image/component/drop_checkbox_check.png"
-                                                     : "qrc:/component/image/component/drop_checkbox.png"
+                    source: toolBar.currentSubstrate ? images + "drop_checkbox_check.png"
+                                                     : images + "drop_checkbox.png"
                     MouseArea {
                         anchors.fill: parent
                         onClicked: toolBar.changeSubstrate(!toolBar.currentSubstrate)
@@ -452,8 +435,8 @@ Item {
                 anchors.centerIn: parent
                 width: 34
                 height: 28
-                source: acceptMouse.containsMouse ? "qrc:/component/image/component/tool_accept_icon_enter.png"
-                                                  : "qrc:/component/image/component/tool_accept_icon.png"
+                source: acceptMouse.containsMouse ? images + "tool_accept_icon_enter.png"
+                                                  : images + "tool_accept_icon.png"
             }
             MouseArea {
                 id: acceptMouse
@@ -491,9 +474,9 @@ Item {
                 anchors.centerIn: parent
                 width: 9
                 height: 6
-                source: toolBar.showMenu ? "qrc:/component/image/component/tool_accept_menu_arrow_top_enter.png"
-                        : menuMouse.containsMouse ? "qrc:/component/image/component/tool_accept_menu_arrow_bottom_enter.png"
-                                                  : "qrc:/component/image/component/tool_accept_menu_arrow_bottom.png"
+                source: toolBar.showMenu ? images + "tool_accept_menu_arrow_top_enter.png"
+                        : menuMouse.containsMouse ? images + "tool_accept_menu_arrow_bottom_enter.png"
+                                                  : images + "tool_accept_menu_arrow_bottom.png"
             }
             MouseArea {
                 id: menuMouse

@@ -3,6 +3,7 @@
 #include "settings/setting.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 namespace {
 
@@ -41,6 +42,16 @@ void ServiceEndpoints::setServerUrl(const QUrl &url)
     m_updateUrl = QStringLiteral("https://") + host + QStringLiteral("/update/");
 }
 
+void ServiceEndpoints::remember() const
+{
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("host_auth"), m_hostUrlAuth);
+    settings->setValue(QStringLiteral("host_api"), m_hostUrl);
+    settings->setValue(QStringLiteral("host_api_fixed"), m_hostApiFixed);
+    settings->setValue(QStringLiteral("update_url"), m_updateUrl);
+    settings->setCurrentHostUrl(m_hostUrlAuth);
+}
+
 QString ServiceEndpoints::authUrl(const QString &path) const
 {
     return QStringLiteral("https://") + m_hostUrlAuth + path;
@@ -49,6 +60,14 @@ QString ServiceEndpoints::authUrl(const QString &path) const
 QString ServiceEndpoints::serverHistory() const
 {
     return authUrl(QStringLiteral("/login/"));
+}
+
+QString ServiceEndpoints::historyUrl(const QString &code, qint64 seconds) const
+{
+    const QString time = QString::number(seconds);
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(code.toUtf8() + time.toUtf8(), QCryptographicHash::Md5).toHex());
+    return serverHistory() + code + QLatin1Char('/') + digest + QLatin1Char('/') + time;
 }
 
 QString ServiceEndpoints::serverInit() const

@@ -18,10 +18,15 @@ public:
     void setHostUrl(const QString &host);
     // Points every address at one self-hosted server.
     void setServerUrl(const QUrl &url);
+    // Stores the addresses as the settings the constructor reads, so later starts (desktop
+    // entry, autostart) talk to the same service.
+    void remember() const;
 
     // "https://" + the authorization host + path.
     QString authUrl(const QString &path) const;
     QString serverHistory() const;
+    // The history page for a one-time code: code, "/", MD5 of code and time, "/", time.
+    QString historyUrl(const QString &code, qint64 seconds) const;
     QString serverInit() const;
     QString serverUploadUrl() const;
     QString pingUrl() const;

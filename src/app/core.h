@@ -2,19 +2,29 @@
 
 #include "account/autorization.h"
 #include "account/serviceendpoints.h"
+#include "app/accountsession.h"
+#include "app/capturesession.h"
+#include "app/helptext.h"
 #include "app/ondemandwindow.h"
+#include "app/trayicon.h"
+#include "app/uploadoutcomes.h"
 #include "capture/captureexporter.h"
 #include "common/filechooser.h"
+#include "common/sharetarget.h"
+#include "editor/colorpalette.h"
 #include "hotkeys/hookkeybord.h"
+#include "platform/platform.h"
+#include "settings/setting.h"
 #include "statistics/analyticsevent.h"
-#include "upload/handlerupload.h"
 
+#include <QClipboard>
 #include <QColor>
-#include <QHash>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -23,7 +33,9 @@
 
 #include <memory>
 
-class AutorizationWidget;
+class AccountSession;
+class CaptureSession;
+class UploadOutcomes;
 class MainToolWidget;
 class NetworkExchange;
 class UploadModel;
@@ -55,7 +67,7 @@ public:
     QString emptyString() const { return QString(); }
     QString lastLink() const { return m_lastLink; }
     // The file written by the last screenUpload().
-    QString lastCaptureFile() const { return m_lastCaptureFile; }
+    QString lastCaptureFile() const { return m_session->lastCaptureFile(); }
 
     const ServiceEndpoints *endpoints() const { return &m_endpoints; }
     QString hostUrlAuth() const { return m_endpoints.hostUrlAuth(); }
@@ -79,22 +91,22 @@ public:
     // The upload pop-up while it exists.
     UploadWidget *uploadWidget() const;
 
-    bool isAuth() const;
+    bool isAuth() const { return m_account->isAuth(); }
     TrayIcon *trayIcon() const { return m_tray; }
     // The capture window of the capture in progress, created on first use.
-    SurfaceWidget *surfaceWidget();
+    SurfaceWidget *surfaceWidget() { return m_session->surfaceWidget(); }
     // Tests replace the dialogs that would block.
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
 
-    Q_INVOKABLE QString appVersion() const;
-    Q_INVOKABLE QString getPlatform() const;
+    Q_INVOKABLE QString appVersion() const { return QCoreApplication::applicationVersion(); }
+    Q_INVOKABLE QString getPlatform() const { return Setting::instance()->getPlatform(); }
     Q_INVOKABLE QString getWindowsManager() const { return QStringLiteral("linux"); }
     Q_INVOKABLE bool is_mac() const { return false; }
-    Q_INVOKABLE QString clipboardText() const;
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE QString licenseText() const;
     // The palette colour for the toolbar's colour index x.
-    Q_INVOKABLE QColor getColorFromX(int x) const;
-    Q_INVOKABLE QPoint getTrayPos() const;
+    Q_INVOKABLE QColor getColorFromX(int x) const { return ColorPalette::colorAt(x); }
+    Q_INVOKABLE QPoint getTrayPos() const { return m_tray ? m_tray->position() : QPoint(); }
 
     Q_INVOKABLE void addAnalyticsEvent(int category, int action, bool is_sendEvent,
                                        const QString &value);
@@ -122,11 +134,20 @@ public slots:
     void screenUpload(int type = 0, bool quick = false, const QPixmap &pxm = QPixmap());
     void screenSaveToDisk(const QPixmap &pxm = QPixmap());
     void screenSaveToClipboard();
-    void screenPostFacebook(const QPixmap &pxm = QPixmap()) { screenUpload(1, false, pxm); }
-    void screenPostOdnoklassniki(const QPixmap &pxm = QPixmap()) { screenUpload(2, false, pxm); }
-    void screenPostVK(const QPixmap &pxm = QPixmap()) { screenUpload(3, false, pxm); }
-    void screenPostTwitter(const QPixmap &pxm = QPixmap()) { screenUpload(4, false, pxm); }
-    void screenPostMail(const QPixmap &pxm = QPixmap()) { screenUpload(5, false, pxm); }
+    void screenPostFacebook(const QPixmap &pxm = QPixmap())
+    {
+        screenUpload(ShareFacebook, false, pxm);
+    }
+    void screenPostOdnoklassniki(const QPixmap &pxm = QPixmap())
+    {
+        screenUpload(ShareOdnoklassniki, false, pxm);
+    }
+    void screenPostVK(const QPixmap &pxm = QPixmap()) { screenUpload(ShareVK, false, pxm); }
+    void screenPostTwitter(const QPixmap &pxm = QPixmap())
+    {
+        screenUpload(ShareTwitter, false, pxm);
+    }
+    void screenPostMail(const QPixmap &pxm = QPixmap()) { screenUpload(ShareMail, false, pxm); }
     void cancelUpload();
 
     // Files and links.
@@ -134,27 +155,35 @@ public slots:
     void uploadDataZip(const QStringList &files);
     void openAudioImage(const QString &path);
     void setLastLink(const QString &link);
-    void openLastLink();
-    void copyLastLink();
-    void writeClipboard(const QString &text);
-    void openUrl(const QString &url);
+    void openLastLink() { openUrl(m_lastLink); }
+    void copyLastLink() { macSaveToCllipboard(m_lastLink); }
+    void writeClipboard(const QString &text) { macSaveToCllipboard(text); }
+    void openUrl(const QString &url) { QDesktopServices::openUrl(QUrl(url)); }
 
     // Windows.
-    bool checkAutorization();
-    void autorizationWidget();
-    void registrationWidgetDestroy();
+    bool checkAutorization() { return m_accountSession->checkAutorization(); }
+    void autorizationWidget() { m_accountSession->showLoginWindow(); }
+    void registrationWidgetDestroy() { m_accountSession->closeLoginWindow(); }
     void showSetting();
     void showProxyWidget();
     void showErrorWidget(const QString &text);
     void showUploadPage();
     void showLastUploadPage();
     void internetNotAvailable(const QString &failedFile = QString());
-    void internetNotAvailableResult(int result);
-    void openHistory();
-    void openHelp();
-    void selectSaveScreenFolder();
-    void showTrayMessage(const QString &title, const QString &messae);
-    void openTrayMenu();
+    void internetNotAvailableResult(int result) { m_outcomes->saveAnswered(result); }
+    void openHistory() { m_accountSession->openHistory(); }
+    void openHelp() { HelpText::show(); }
+    void selectSaveScreenFolder() { m_session->selectSaveFolder(); }
+    void showTrayMessage(const QString &title, const QString &messae)
+    {
+        if (m_tray)
+            m_tray->showMessage(title, messae);
+    }
+    void openTrayMenu()
+    {
+        if (m_tray)
+            m_tray->popupMenu();
+    }
     void exitApp();
     void showMainWindow() {}
     void showReminderMessage() {}
@@ -163,7 +192,11 @@ public slots:
 
     // Tray.
     void createTrayIcon();
-    void createTrayMenu();
+    void createTrayMenu()
+    {
+        if (m_tray)
+            m_tray->rebuildMenu();
+    }
     void activatedTrayIcon(QSystemTrayIcon::ActivationReason reason);
 
     // Hotkeys.
@@ -180,51 +213,33 @@ public slots:
                              const QString &path, int port = 22);
 
 private slots:
-    void openHistoryWithCode(const QString &code);
-    void deleteSurfaceScreen();
-    void refreshUserInfo();
-    void prepareSurface();
+    void deleteSurfaceScreen() { m_session->dispose(); }
+    void refreshUserInfo() { m_accountSession->refreshUserInfo(); }
     void hotkeyActivated(HookKeybord::HookType type);
     void followSetting(const QString &name);
-    void uploadLinkReady(const QString &link);
-    void uploadLinkFailed(const QString &link);
-    void captureNotUploaded(const QString &path, const QString &reason);
-    void askHostKey(HandlerUpload *handler, const QString &host, int port,
-                    const QString &fingerprint);
 
 private:
     Core();
 
-    void uploadFiles(const QStringList &files, bool zip);
+    void createAccount();
     void createUploads();
-    SurfaceWidget *createSurface(int grab);
-    QPixmap renderSelection();
-    void clearTempPath();
+    void createCaptures();
+    void uploadFiles(const QStringList &files, bool zip);
     void reportDatabaseError();
 
     static Core *m_instance;
 
     ServiceEndpoints m_endpoints;
-    CaptureExporter m_exporter;
+    AccountSession *m_accountSession = nullptr;
     Autorization *m_account = nullptr;
     QString m_lastLink;
-    QString m_captureTitle;
-    QString m_lastCaptureFile;
-    QString m_voiceCaptureFile;
-    QString m_failedFile;
     TrayIcon *m_tray = nullptr;
     UploadModel *m_uploadModel = nullptr;
+    UploadOutcomes *m_outcomes = nullptr;
     NetworkExchange *m_exchange = nullptr;
+    CaptureSession *m_session = nullptr;
     QPointer<UploadWidget> m_uploadWidget;
     MainToolWidget *m_mainToolWidget = nullptr;
-    // The last link before each link handed out, put back when that upload fails.
-    QHash<QString, QString> m_linkBefore;
-    QSet<QString> m_failedLinks;
     OnDemandWindow<ProxyWidget> m_proxyWidget;
-    OnDemandWindow<AutorizationWidget> m_autorizationWidget;
-    QPointer<SurfaceWidget> m_surface;
-    // Built while Zelto waits in the tray, so a capture costs only the grab and a paint.
-    QPointer<SurfaceWidget> m_spareSurface;
-    QTimer m_userInfoTimer;
     std::unique_ptr<FileChooser> m_fileChooser;
 };

@@ -1,8 +1,11 @@
 #include "app/helptext.h"
 
 #include "app/trayicon.h"
+#include "settings/setting.h"
 
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -52,4 +55,24 @@ QString HelpText::html(const QString &fragmentKey, const QString &fullKey, const
     text += row(tr("Esc"), tr("cancel"));
     text += QStringLiteral("</table>");
     return text;
+}
+
+void HelpText::show()
+{
+    Setting *settings = Setting::instance();
+    // The box's own texts belong to the controller's menu entry, context "Core".
+    QMessageBox box(QMessageBox::Information, QCoreApplication::translate("Core", "Support"),
+                    QCoreApplication::translate("Core", "Support and Help"), QMessageBox::Ok);
+    box.setInformativeText(
+        html(settings->getValue(QStringLiteral("keyFragmentScreen")).toString(),
+             settings->getValue(QStringLiteral("keySnapshotScreen")).toString(),
+             settings->getValue(QStringLiteral("keyQuickFragmentScreen")).toString()));
+    box.setTextFormat(Qt::RichText);
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    QPushButton *tips =
+        box.addButton(QCoreApplication::translate("Core", "Show the capture tips again"),
+                      QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == tips)
+        settings->setValue(QStringLiteral("showCaptureTips"), 1);
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 CaptureExporter::CaptureExporter(QClipboard *clipboard) : m_clipboard(clipboard) {}
@@ -46,6 +47,20 @@ QString CaptureExporter::saveDialogFolder(const QString &stored)
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             return folder;
     return QDir::homePath();
+}
+
+void CaptureExporter::clearTemporaryFolders()
+{
+    // Uploaded captures are removed as soon as the service has them.
+    static const QRegularExpression capture(QStringLiteral("^\\d+\\.(png|jpg)$"));
+    for (const QString &folder : {appTmpPath, appAudioPath}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (folder == appTmpPath && capture.match(name).hasMatch())
+                continue;
+            QFile::remove(dir.filePath(name));
+        }
+    }
 }
 
 bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path) const

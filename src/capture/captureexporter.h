@@ -28,6 +28,9 @@ public:
     // Where the save dialog opens: the stored folder, else the desktop, the pictures folder
     // or home, whichever exists first (never the program's working folder).
     static QString saveDialogFolder(const QString &stored);
+    // Empties the temporary folders at start, but keeps the captures that never reached the
+    // service: they stay until the user has them back.
+    static void clearTemporaryFolders();
 
     // Encodes the image in the chosen format; false (and traced) when it cannot be written.
     bool writeCapture(const QPixmap &image, const QString &path) const;

@@ -6,18 +6,14 @@
 #include "common/apppaths.h"
 #include "common/crosscursor.h"
 #include "common/tracecategories.h"
-#include "editor/blackoutarea.h"
-#include "editor/cursorshapearea.h"
+#include "editor/editortools.h"
 #include "editor/items/textitem.h"
-#include "editor/wheelarea.h"
 #include "editor/zpainterarea.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
-#include "statistics/analyticsevent.h"
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -25,12 +21,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
-#include <QTimer>
 #include <QtMath>
 
 namespace {
 
-constexpr int kRepaintWaitMs = 200;
 constexpr double kMaxZ = 50000.0;
 
 QRect primaryGeometry()
@@ -47,15 +41,10 @@ bool showCloseConfirmation()
 } // namespace
 
 SurfaceWidget::SurfaceWidget(QObject *controller, Grab grab)
-    : QQuickView(), m_modifiers(&QGuiApplication::queryKeyboardModifiers)
 {
-    qmlRegisterType<ZPainterArea>("ZeltoComponent", 1, 0, "ZPainterArea");
+    EditorTools::registerQmlTypes();
     qmlRegisterType<SurfaceSelector>("ZeltoComponent", 1, 0, "SurfaceSelector");
-    qmlRegisterType<BlackoutArea>("ZeltoComponent", 1, 0, "BlackoutArea");
-    qmlRegisterType<AbstractGraphItem>("ZeltoComponent", 1, 0, "AbstractGraphItem");
     qmlRegisterType<MagnifierItem>("ZeltoComponent", 1, 0, "MagnifierItem");
-    qmlRegisterType<CursorShapeArea>("ZeltoComponent", 1, 0, "CursorShapeArea");
-    qmlRegisterType<WheelArea>("ZeltoComponent", 1, 0, "WheelArea");
 
     m_imageProvider = new SurfaceImageProvider;
     engine()->addImageProvider(QStringLiteral("surface"), m_imageProvider);
@@ -63,13 +52,10 @@ SurfaceWidget::SurfaceWidget(QObject *controller, Grab grab)
         m_background = grabDesktopArea(desktopGeometry());
     m_imageProvider->setImage(m_background);
 
+    setSceneContext(controller);
     QQmlContext *context = rootContext();
-    context->setContextProperty(QStringLiteral("window"), this);
-    context->setContextProperty(QStringLiteral("surface"), this);
-    context->setContextProperty(QStringLiteral("settings"), Setting::instance());
     context->setContextProperty(QStringLiteral("fullScreen"), false);
     context->setContextProperty(QStringLiteral("quickscreen"), false);
-    context->setContextProperty(QStringLiteral("core"), controller);
 
     emit isPonoramWorkChanged(false);
 
@@ -173,6 +159,12 @@ void SurfaceWidget::show()
         presentDimmedDesktop(this, m_background, SurfaceSelector::dimmingColor());
 }
 
+void SurfaceWidget::present()
+{
+    show();
+    appFocus();
+}
+
 void SurfaceWidget::showOnWindow(int index, const QRect &rect, const QPixmap &pxm)
 {
     qCDebug(lcCapture) << "void SurfaceWidget::showOnWindow(int, QRect, QPixmap)" << index << rect;
@@ -210,15 +202,6 @@ void SurfaceWidget::setQuickScreen(bool quick)
     m_quick = quick;
 }
 
-void SurfaceWidget::close()
-{
-    QQuickView::close();
-    if (!m_closed) {
-        m_closed = true;
-        emit closed();
-    }
-}
-
 bool SurfaceWidget::event(QEvent *event)
 {
     // A window built ahead of time sits below every window created since, and mapping does
@@ -229,11 +212,7 @@ bool SurfaceWidget::event(QEvent *event)
         requestActivate();
         m_keyboardGrabbed = setKeyboardGrabEnabled(true);
     }
-    if (event->type() == QEvent::Close && !m_closed) {
-        m_closed = true;
-        emit closed();
-    }
-    return QQuickView::event(event);
+    return CaptureHost::event(event);
 }
 
 // --- Scene items -------------------------------------------------------------------------------
@@ -361,69 +340,10 @@ int SurfaceWidget::primaryHeight() const
 
 bool SurfaceWidget::isCommandModified() const
 {
-    return m_modifiers().testFlag(Qt::ControlModifier);
-}
-
-void SurfaceWidget::setModifierSource(std::function<Qt::KeyboardModifiers()> source)
-{
-    m_modifiers = std::move(source);
+    return liveModifiers().testFlag(Qt::ControlModifier);
 }
 
 // --- Actions -----------------------------------------------------------------------------------
-
-void SurfaceWidget::uploadScreen()
-{
-    emit uploadedScreen();
-}
-
-void SurfaceWidget::saveScreen()
-{
-    emit saveRequested();
-}
-
-void SurfaceWidget::waitForRepaint()
-{
-    QCoreApplication::processEvents();
-    QEventLoop loop;
-    QTimer::singleShot(kRepaintWaitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void SurfaceWidget::screenSaveToClipboard()
-{
-    if (m_paintArea)
-        m_paintArea->uncheckAllItem();
-    emit hideToolBar();
-    QCoreApplication::processEvents();
-    update();
-    waitForRepaint();
-    emit copyRequested();
-}
-
-void SurfaceWidget::screenPostVK()
-{
-    emit shareRequested(ShareVK);
-}
-
-void SurfaceWidget::screenPostOdnoklassniki()
-{
-    emit shareRequested(ShareOdnoklassniki);
-}
-
-void SurfaceWidget::screenPostFacebook()
-{
-    emit shareRequested(ShareFacebook);
-}
-
-void SurfaceWidget::screenPostTwitter()
-{
-    emit shareRequested(ShareTwitter);
-}
-
-void SurfaceWidget::screenPostMail()
-{
-    emit shareRequested(ShareMail);
-}
 
 void SurfaceWidget::checkProperties()
 {
@@ -433,11 +353,22 @@ void SurfaceWidget::checkProperties()
 
 // --- Keys --------------------------------------------------------------------------------------
 
-void SurfaceWidget::copyColourUnderMagnifier()
+void SurfaceWidget::copyColour()
 {
     const MagnifierItem *loupe = magnifier();
     const QString colour = loupe ? loupe->currentColor() : QString();
     QGuiApplication::clipboard()->setText(colour.mid(1));
+    close();
+}
+
+EditorKeyState SurfaceWidget::keyState() const
+{
+    EditorKeyState state = CaptureHost::keyState();
+    const QRect selection = selectRect();
+    state.selectionEmpty = selection.width() == 0 && selection.height() == 0;
+    const SurfaceSelector *surfaceSelector = selector();
+    state.selectionComplete = surfaceSelector && surfaceSelector->isCompleteSelectRect();
+    return state;
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent *event)
@@ -455,8 +386,8 @@ void SurfaceWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
 
-    const Qt::KeyboardModifiers modifiers = m_modifiers();
-    if (handleCommandKeys(event, modifiers))
+    const Qt::KeyboardModifiers modifiers = liveModifiers();
+    if (handleEditorKey(event, modifiers))
         return;
 
     if (key == Qt::Key_F4 && modifiers.testFlag(Qt::AltModifier)) {
@@ -472,103 +403,6 @@ void SurfaceWidget::keyPressEvent(QKeyEvent *event)
     if (key == Qt::Key_Space && !event->isAutoRepeat() && surfaceSelector &&
         !surfaceSelector->isCompleteSelectRect())
         surfaceSelector->setMoveSelector(true);
-
-    // Tools picked from the keyboard; a text item being typed into keeps its letters.
-    const QString tool = toolForKey(key);
-    if (!tool.isEmpty() && !event->isAutoRepeat() && surfaceSelector &&
-        surfaceSelector->isCompleteSelectRect() &&
-        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-        !typingIntoText())
-        m_paintArea->setCurrentModule(tool);
-}
-
-bool SurfaceWidget::typingIntoText() const
-{
-    const auto *text =
-        m_paintArea ? qobject_cast<const TextItem *>(m_paintArea->currentItem()) : nullptr;
-    return text && text->isEditing();
-}
-
-QString SurfaceWidget::toolForKey(int key)
-{
-    switch (key) {
-    case Qt::Key_M:
-        return QStringLiteral("Move");
-    case Qt::Key_R:
-        return QStringLiteral("Rect");
-    case Qt::Key_E:
-        return QStringLiteral("Ellipse");
-    case Qt::Key_N:
-        return QStringLiteral("Counter");
-    case Qt::Key_L:
-        return QStringLiteral("Line");
-    case Qt::Key_A:
-        return QStringLiteral("Arrow");
-    case Qt::Key_P:
-        return QStringLiteral("Pen");
-    case Qt::Key_H:
-        return QStringLiteral("Marker"); // highlighter
-    case Qt::Key_T:
-        return QStringLiteral("Text");
-    case Qt::Key_B:
-        return QStringLiteral("Blur");
-    case Qt::Key_K:
-        return QStringLiteral("Blackout");
-    default:
-        return QString();
-    }
-}
-
-bool SurfaceWidget::handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers modifiers)
-{
-    if (!modifiers.testFlag(Qt::ControlModifier))
-        return false;
-    const int key = event->key();
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    const QRect selection = selectRect();
-    const bool emptySelection = selection.width() == 0 && selection.height() == 0;
-    if (key == Qt::Key_C && emptySelection) {
-        copyColourUnderMagnifier();
-        close();
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        emit uploadedScreen();
-    } else if (key == Qt::Key_C && m_paintArea && m_paintArea->currentItem()) {
-        const auto *text = qobject_cast<TextItem *>(m_paintArea->currentItem());
-        if (text && text->hasSelection())
-            QGuiApplication::clipboard()->setText(text->getSelectedText());
-        else
-            screenSaveToClipboard();
-    } else if (key == Qt::Key_C) {
-        emit hideToolBar();
-        waitForRepaint();
-        update();
-        emit copyRequested();
-    } else if (key == Qt::Key_S) {
-        emit saveRequested();
-    } else if (shift && key == Qt::Key_V) {
-        screenPostVK();
-    } else if (shift && key == Qt::Key_O) {
-        screenPostOdnoklassniki();
-    } else if (shift && key == Qt::Key_F) {
-        screenPostFacebook();
-    } else if (shift && key == Qt::Key_T) {
-        screenPostTwitter();
-    } else if (shift && key == Qt::Key_E) {
-        screenPostMail();
-    } else if (key == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        emit usageEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey,
-                        QStringLiteral("redo"));
-        if (m_paintArea)
-            m_paintArea->checkRedo();
-    } else if (key == Qt::Key_Z) {
-        emit usageEvent(AnalyticsEvent::CategoryTool, AnalyticsEvent::ActionHotkey,
-                        QStringLiteral("undo"));
-        if (m_paintArea)
-            m_paintArea->checkUndo();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 bool SurfaceWidget::closeToolBarMenu()

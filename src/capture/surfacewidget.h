@@ -1,23 +1,21 @@
 #pragma once
 
+#include "capture/capturehost.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
-#include <QQuickView>
 #include <QRect>
-
-#include <functional>
 
 class MagnifierItem;
 class SurfaceImageProvider;
 class SurfaceSelector;
-class ZPainterArea;
 
 // The frameless window over every display in which one capture happens: the frozen desktop,
 // the region selector and the painter area, and the keys and clicks that finish a capture.
-// What a finished capture becomes is not its business: it asks by signal, and the controller
-// that created it answers (renderRubberRect() gives the pixels).
-class SurfaceWidget : public QQuickView
+// What a finished capture becomes is not its business: it asks by signal (CaptureHost), and the
+// controller that created it answers (renderRubberRect() gives the pixels).
+class SurfaceWidget : public CaptureHost
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap background READ background WRITE setBackground NOTIFY backgroundChanged)
@@ -35,8 +33,6 @@ class SurfaceWidget : public QQuickView
 
 public:
     enum Grab { GrabNow, GrabLater };
-    // The share targets, as the upload of a capture numbers them.
-    enum Share { ShareFacebook = 1, ShareOdnoklassniki, ShareVK, ShareTwitter, ShareMail };
 
     // GrabLater builds the window and its scene ahead of time; grabBackground() then freezes
     // the desktop when the capture really starts. The controller is the scenes' "core".
@@ -52,6 +48,8 @@ public:
 
     QRect selectRect() const;
     QPixmap renderRubberRect();
+    QPixmap renderOutput() override { return renderRubberRect(); }
+    void present() override;
 
     QPixmap background() const;
     QImage backgroundImage() const { return m_background; }
@@ -61,7 +59,7 @@ public:
     QPixmap createBackground(int index) const;
 
     SurfaceSelector *selector() const;
-    ZPainterArea *paintArea() const;
+    ZPainterArea *paintArea() const override;
     MagnifierItem *magnifier() const;
 
     bool isPonoramWork() const { return false; }
@@ -75,23 +73,12 @@ public:
     int primaryHeight() const;
     bool isCommandModified() const;
 
-    // The live keyboard state the key rules read; tests replace it.
-    void setModifierSource(std::function<Qt::KeyboardModifiers()> source);
-
     // Among the displays the area touches, the least tall one, as (0, 0, width, height).
     static QRect smallestScreenFor(const QList<QRect> &screens, const QRect &area);
 
     // The selection of integer pixels for a selection in real coordinates.
     static QRect integerRect(const QRectF &rect);
 
-    Q_INVOKABLE void uploadScreen();
-    Q_INVOKABLE void saveScreen();
-    Q_INVOKABLE void screenSaveToClipboard();
-    Q_INVOKABLE void screenPostVK();
-    Q_INVOKABLE void screenPostOdnoklassniki();
-    Q_INVOKABLE void screenPostFacebook();
-    Q_INVOKABLE void screenPostTwitter();
-    Q_INVOKABLE void screenPostMail();
     Q_INVOKABLE void checkProperties();
     Q_INVOKABLE void setEnableMask(bool enable);
     Q_INVOKABLE QRect toolbarScreen(int x, int y, int width, int height) const;
@@ -99,18 +86,7 @@ public:
     Q_INVOKABLE QString requestBackground() const;
     Q_INVOKABLE QPointF mapToScene(QQuickItem *item) const;
 
-public slots:
-    void close();
-
 signals:
-    // The capture is accepted (right click, Return, the accept button, a quick capture).
-    void uploadedScreen();
-    void saveRequested();
-    void copyRequested();
-    void shareRequested(int share);
-    // An AnalyticsEvent category and action with its label, always meant to be sent.
-    void usageEvent(int category, int action, const QString &value);
-    void closed();
     void backgroundChanged(QPixmap);
     void isPonoramWorkChanged(bool enable);
     void ponoramSizeChanged(QSize);
@@ -120,7 +96,6 @@ signals:
     void primaryYChanged();
     void primaryWidthChanged();
     void primaryHeightChanged();
-    void hideToolBar();
     void isCommandModifiedChanged();
 
 protected:
@@ -131,17 +106,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
+    EditorKeyState keyState() const override;
+    // The colour under the loupe, as six hexadecimal digits; then the capture closes.
+    void copyColour() override;
 
 private:
-    bool handleCommandKeys(QKeyEvent *event, Qt::KeyboardModifiers modifiers);
-    // The tool a plain letter key picks, or empty.
-    static QString toolForKey(int key);
-    bool typingIntoText() const;
     void handleEscape();
     // Closes the toolbar's accept menu when it is open; true when it was.
     bool closeToolBarMenu();
-    void waitForRepaint();
-    void copyColourUnderMagnifier();
 
     QImage m_background;
     mutable QPixmap m_backgroundPixmap;
@@ -150,12 +122,10 @@ private:
     bool m_quick = false;
     bool m_visibleCloseWindow = false;
     bool m_maskEnabled = false;
-    bool m_closed = false;
     bool m_keyboardGrabbed = false;
     QPointer<ZPainterArea> m_paintArea;
     QPoint m_lastPos;
     bool m_pressed = false;
     bool m_moving = false;
-    std::function<Qt::KeyboardModifiers()> m_modifiers;
     SurfaceImageProvider *m_imageProvider = nullptr;
 };

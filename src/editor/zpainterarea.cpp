@@ -6,22 +6,12 @@
 #include "editor/commands/abstracthistorycommand.h"
 #include "editor/commands/colorchange.h"
 #include "editor/commands/linewidthchange.h"
+#include "editor/editortools.h"
 #include "editor/items/abstractgraphitem.h"
 #include "editor/items/lineitem.h"
 #include "editor/items/penitem.h"
 #include "editor/items/rectitem.h"
-#include "editor/modules/arrowmodule.h"
 #include "editor/modules/blackoutmodule.h"
-#include "editor/modules/blurmodule.h"
-#include "editor/modules/countermodule.h"
-#include "editor/modules/ellipsemodule.h"
-#include "editor/modules/linemodule.h"
-#include "editor/modules/markermodule.h"
-#include "editor/modules/movemodule.h"
-#include "editor/modules/penmodule.h"
-#include "editor/modules/ponorammodule.h"
-#include "editor/modules/rectmodule.h"
-#include "editor/modules/textmodule.h"
 #include "settings/setting.h"
 #include "statistics/analyticsevent.h"
 
@@ -40,7 +30,7 @@ std::function<Qt::KeyboardModifiers()> &modifierSource()
     return source;
 }
 
-const QString kMove = QStringLiteral("Move");
+const QString kMove = EditorTools::name(EditorTools::Move);
 
 } // namespace
 
@@ -56,10 +46,8 @@ void ZPainterArea::setModifierSource(std::function<Qt::KeyboardModifiers()> sour
 
 ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)
 {
-    m_modules = {new MoveModule(this),    new PenModule(this),      new RectModule(this),
-                 new EllipseModule(this), new LineModule(this),     new ArrowModule(this),
-                 new TextModule(this),    new BlurModule(this),     new CounterModule(this),
-                 new MarkerModule(this),  new BlackoutModule(this), new PonoramModule(this)};
+    for (const EditorTools::Tool &tool : EditorTools::all())
+        m_modules << tool.create(this);
     // The veil of the blackout tool, below every item.
     m_blackoutArea = new BlackoutArea(this);
     m_blackoutArea->setPaintArea(this);

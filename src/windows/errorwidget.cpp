@@ -1,7 +1,8 @@
 #include "windows/errorwidget.h"
 
+#include "windows/messagelayout.h"
+
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -45,62 +46,28 @@ void ErrorWidget::init()
     wordmark.setPointSizeF(wordmark.pointSizeF() * 1.8);
     m_banner->setFont(wordmark);
 
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("lbIcon"));
+    MessageLayout message(this);
+    m_icon = message.icon;
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     m_icon->setPixmap(
         style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(size, size));
-    m_icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-    m_heading = new QLabel(this);
-    m_heading->setObjectName(QStringLiteral("lbTitle"));
-    QFont heading = m_heading->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.15);
-    m_heading->setFont(heading);
-
-    m_text = new QLabel(this);
+    m_heading = message.heading;
+    m_text = message.text;
     m_text->setObjectName(QStringLiteral("lbError"));
-    // Error texts come from servers too: never let them pass for markup.
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setMinimumWidth(300);
-    m_text->setMaximumWidth(420);
 
     m_ok = new QPushButton(this);
     m_ok->setObjectName(QStringLiteral("pbOk"));
-    m_ok->setAutoDefault(true);
     m_ok->setDefault(true);
+    message.addButton(m_ok);
     connect(m_ok, &QPushButton::clicked, this, &BasicWindow::close);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    texts->addWidget(m_heading);
-    texts->addWidget(m_text);
-    texts->addStretch();
-
-    auto *message = new QHBoxLayout;
-    message->setSpacing(14);
-    message->addWidget(m_icon);
-    message->addLayout(texts, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-
-    auto *content = new QVBoxLayout;
-    content->setContentsMargins(16, 16, 16, 12);
-    content->setSpacing(16);
-    content->addLayout(message);
-    content->addLayout(buttons);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_banner);
-    layout->addLayout(content);
+    layout->addLayout(message.content);
 
     retranslate();
     setError(m_error);

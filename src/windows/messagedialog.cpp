@@ -1,7 +1,8 @@
 #include "windows/messagedialog.h"
 
+#include "windows/messagelayout.h"
+
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -29,58 +30,25 @@ void MessageDialog::init()
     setWindowFlags(Qt::Dialog);
     setWindowTitle(tr("Message"));
 
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("lbIcon"));
-    m_icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("lbTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    QFont heading = m_title->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.15);
-    m_title->setFont(heading);
-
-    m_text = new QLabel(this);
+    MessageLayout message(this);
+    m_icon = message.icon;
+    m_title = message.heading;
+    m_text = message.text;
     m_text->setObjectName(QStringLiteral("lbText"));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setMinimumWidth(300);
-    m_text->setMaximumWidth(420);
 
     m_ok = new QPushButton(this);
     m_ok->setObjectName(QStringLiteral("pbOk"));
-    m_ok->setAutoDefault(true);
     m_ok->setDefault(true);
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("pbCancel"));
-    m_cancel->setAutoDefault(true);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    texts->addWidget(m_title);
-    texts->addWidget(m_text);
-    texts->addStretch();
-
-    auto *message = new QHBoxLayout;
-    message->setSpacing(14);
-    message->addWidget(m_icon);
-    message->addLayout(texts, 1);
-
     // The answer that goes ahead sits at the trailing edge, as in our other sheets.
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ok);
+    message.addButton(m_cancel);
+    message.addButton(m_ok);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->setContentsMargins(16, 16, 16, 12);
-    layout->setSpacing(16);
-    layout->addLayout(message);
-    layout->addLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(message.content);
 
     connect(this, &BasicWindow::dataChanged, this, &MessageDialog::updateCaption);
     // The slot names keep their historical spelling, so they are wired by hand.

@@ -375,8 +375,8 @@ void TestCore::uploadDataFiltering_data()
         << true << QStringList{m_dir.filePath(QStringLiteral("screencaptureui.png"))} << 0 << false;
     QTest::newRow("unreadable (dangling link): one window")
         << true << QStringList{dangling} << 1 << false;
-    QTest::newRow("one window per missing file, valid ones still go")
-        << true << QStringList{missing, valid, missing + QStringLiteral("2")} << 2 << true;
+    QTest::newRow("one window lists every missing file, valid ones still go")
+        << true << QStringList{missing, valid, missing + QStringLiteral("2")} << 1 << true;
     QTest::newRow("logged out: nothing, no window")
         << false << QStringList{missing, valid} << 0 << false;
 }
@@ -408,15 +408,19 @@ void TestCore::uploadDataFiltering()
     qInstallMessageHandler(previous);
 
     // Only the missing files count: a started upload may report its own failure meanwhile.
-    // Each such window names the file it could not find.
+    // One window per request lists every file it could not find, and nothing else.
     int notFound = 0;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *error = qobject_cast<ErrorWidget *>(widget);
         if (!error || !error->isVisible() || !error->error().startsWith(Core::tr("File not found")))
             continue;
         ++notFound;
-        const QString named = error->error().section(QLatin1Char('\n'), -1);
-        QVERIFY2(paths.contains(named), qPrintable(error->error()));
+        QStringList named = error->error().section(QStringLiteral("\n\n"), 1).split('\n');
+        QStringList expected;
+        for (const QString &path : paths)
+            if (!path.isEmpty() && !QFileInfo(path).exists() && !path.contains("screencaptureui"))
+                expected << path;
+        QCOMPARE(named, expected);
     }
     QCOMPARE(notFound, 2 * errorWindows);
     QCOMPARE(started.count(), uploads ? 2 : 0);

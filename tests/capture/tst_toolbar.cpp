@@ -1,5 +1,6 @@
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
+#include "common/sharetarget.h"
 #include "common/zeltoresources.h"
 #include "editor/colorpalette.h"
 #include "editor/items/abstractgraphitem.h"
@@ -486,15 +487,13 @@ void TestToolBar::menuItems_data()
     QTest::newRow("Public") << QByteArray("menuPublic") << "accept";
     QTest::newRow("Save") << QByteArray("menuSave") << "save";
     QTest::newRow("Copy") << QByteArray("menuCopy") << "copy";
-    QTest::newRow("Vkontakte") << QByteArray("menuVk")
-                               << QStringLiteral("share %1").arg(SurfaceWidget::ShareVK);
+    QTest::newRow("Vkontakte") << QByteArray("menuVk") << QStringLiteral("share %1").arg(ShareVK);
     QTest::newRow("Odnoklassniki")
-        << QByteArray("menuOdnoklassniki")
-        << QStringLiteral("share %1").arg(SurfaceWidget::ShareOdnoklassniki);
+        << QByteArray("menuOdnoklassniki") << QStringLiteral("share %1").arg(ShareOdnoklassniki);
     QTest::newRow("Facebook") << QByteArray("menuFacebook")
-                              << QStringLiteral("share %1").arg(SurfaceWidget::ShareFacebook);
+                              << QStringLiteral("share %1").arg(ShareFacebook);
     QTest::newRow("Twitter") << QByteArray("menuTwitter")
-                             << QStringLiteral("share %1").arg(SurfaceWidget::ShareTwitter);
+                             << QStringLiteral("share %1").arg(ShareTwitter);
 }
 
 void TestToolBar::menuItems()

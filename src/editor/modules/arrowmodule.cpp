@@ -1,9 +1,13 @@
 #include "editor/modules/arrowmodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/arrowitem.h"
 #include "editor/zpainterarea.h"
 
-ArrowModule::ArrowModule(QObject *parent) : GraphModule(QStringLiteral("Arrow"), parent) {}
+ArrowModule::ArrowModule(QObject *parent)
+    : GraphModule(EditorTools::name(EditorTools::Arrow), parent)
+{
+}
 
 void ArrowModule::beginPaintItem(ZPainterArea *area, QPoint point)
 {

@@ -1,5 +1,6 @@
 #include "editor/modules/blackoutmodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/blackoutitem.h"
 #include "editor/zpainterarea.h"
 
@@ -8,7 +9,10 @@ namespace {
 constexpr int kBlackoutZ = 100;
 } // namespace
 
-BlackoutModule::BlackoutModule(QObject *parent) : RectModule(QStringLiteral("Blackout"), parent) {}
+BlackoutModule::BlackoutModule(QObject *parent)
+    : RectModule(EditorTools::name(EditorTools::Blackout), parent)
+{
+}
 
 RectItem *BlackoutModule::newItem(ZPainterArea *area)
 {

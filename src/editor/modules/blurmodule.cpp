@@ -1,9 +1,12 @@
 #include "editor/modules/blurmodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/bluritem.h"
 #include "editor/zpainterarea.h"
 
-BlurModule::BlurModule(QObject *parent) : RectModule(QStringLiteral("Blur"), parent) {}
+BlurModule::BlurModule(QObject *parent) : RectModule(EditorTools::name(EditorTools::Blur), parent)
+{
+}
 
 RectItem *BlurModule::newItem(ZPainterArea *area)
 {

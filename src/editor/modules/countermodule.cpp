@@ -1,9 +1,13 @@
 #include "editor/modules/countermodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/counteritem.h"
 #include "editor/zpainterarea.h"
 
-CounterModule::CounterModule(QObject *parent) : GraphModule(QStringLiteral("Counter"), parent) {}
+CounterModule::CounterModule(QObject *parent)
+    : GraphModule(EditorTools::name(EditorTools::Counter), parent)
+{
+}
 
 int CounterModule::nextNumber() const
 {

@@ -1,9 +1,12 @@
 #include "editor/modules/linemodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/lineitem.h"
 #include "editor/zpainterarea.h"
 
-LineModule::LineModule(QObject *parent) : GraphModule(QStringLiteral("Line"), parent) {}
+LineModule::LineModule(QObject *parent) : GraphModule(EditorTools::name(EditorTools::Line), parent)
+{
+}
 
 void LineModule::beginPaintItem(ZPainterArea *area, QPoint point)
 {

@@ -1,9 +1,13 @@
 #include "editor/modules/markermodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/markeritem.h"
 #include "editor/zpainterarea.h"
 
-MarkerModule::MarkerModule(QObject *parent) : PenModule(QStringLiteral("Marker"), parent) {}
+MarkerModule::MarkerModule(QObject *parent)
+    : PenModule(EditorTools::name(EditorTools::Marker), parent)
+{
+}
 
 PenItem *MarkerModule::newItem(ZPainterArea *area)
 {

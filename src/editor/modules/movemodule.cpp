@@ -1,6 +1,10 @@
 #include "editor/modules/movemodule.h"
 
-MoveModule::MoveModule(QObject *parent) : GraphModule(QStringLiteral("Move"), parent) {}
+#include "editor/editortools.h"
+
+MoveModule::MoveModule(QObject *parent) : GraphModule(EditorTools::name(EditorTools::Move), parent)
+{
+}
 
 void MoveModule::beginPaintItem(ZPainterArea *, QPoint) {}
 

@@ -1,10 +1,11 @@
 #include "editor/modules/penmodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/penitem.h"
 #include "editor/items/threadaliasingpoint.h"
 #include "editor/zpainterarea.h"
 
-PenModule::PenModule(QObject *parent) : PenModule(QStringLiteral("Pen"), parent) {}
+PenModule::PenModule(QObject *parent) : PenModule(EditorTools::name(EditorTools::Pen), parent) {}
 
 PenModule::PenModule(const QString &name, QObject *parent)
     : GraphModule(name, parent), m_worker(new ThreadAliasingPoint(this))

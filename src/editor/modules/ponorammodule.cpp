@@ -1,6 +1,11 @@
 #include "editor/modules/ponorammodule.h"
 
-PonoramModule::PonoramModule(QObject *parent) : GraphModule(QStringLiteral("Ponoram"), parent) {}
+#include "editor/editortools.h"
+
+PonoramModule::PonoramModule(QObject *parent)
+    : GraphModule(EditorTools::name(EditorTools::Ponoram), parent)
+{
+}
 
 void PonoramModule::beginPaintItem(ZPainterArea *, QPoint) {}
 

@@ -1,9 +1,10 @@
 #include "editor/modules/rectmodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/rectitem.h"
 #include "editor/zpainterarea.h"
 
-RectModule::RectModule(QObject *parent) : RectModule(QStringLiteral("Rect"), parent)
+RectModule::RectModule(QObject *parent) : RectModule(EditorTools::name(EditorTools::Rect), parent)
 {
     m_outlinePreview = true;
 }

@@ -1,10 +1,13 @@
 #include "editor/modules/textmodule.h"
 
+#include "editor/editortools.h"
 #include "editor/items/arrowitem.h"
 #include "editor/items/textitem.h"
 #include "editor/zpainterarea.h"
 
-TextModule::TextModule(QObject *parent) : GraphModule(QStringLiteral("Text"), parent) {}
+TextModule::TextModule(QObject *parent) : GraphModule(EditorTools::name(EditorTools::Text), parent)
+{
+}
 
 void TextModule::beginPaintItem(ZPainterArea *, QPoint point)
 {
@@ -16,7 +19,7 @@ void TextModule::paintItem(ZPainterArea *area, QPoint point)
 {
     if (point == m_startPoint)
         return;
-    GraphModule *arrows = area->moduleFromName(QStringLiteral("Arrow"));
+    GraphModule *arrows = area->moduleFromName(EditorTools::name(EditorTools::Arrow));
     if (!arrows)
         return;
     if (!m_arrowStarted) {
@@ -40,7 +43,7 @@ void TextModule::endPaintItem(ZPainterArea *area, QPoint point)
     m_item = text;
     createItem(text, area);
     text->setGeometry(QRectF(point.x(), point.y() - 8, 125, 17));
-    GraphModule *arrows = area->moduleFromName(QStringLiteral("Arrow"));
+    GraphModule *arrows = area->moduleFromName(EditorTools::name(EditorTools::Arrow));
     auto *arrow = arrows ? qobject_cast<ArrowItem *>(arrows->lastItem()) : nullptr;
     if (point != m_startPoint && m_arrowStarted && arrow) {
         arrow->setCheck(false);

@@ -1,0 +1,226 @@
+#include "app/capturesession.h"
+
+#include "capture/surfacewidget.h"
+#include "common/apppaths.h"
+#include "common/filechooser.h"
+#include "common/tracecategories.h"
+#include "platform/platform.h"
+#include "settings/setting.h"
+#include "upload/handlerupload.h"
+#include "upload/networkexchange.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// The next capture window is built this long after start or after the last capture closed,
+// out of the way of whatever the user does next.
+constexpr int kPrepareSurfaceMs = 1500;
+
+} // namespace
+
+CaptureSession::CaptureSession(QObject *controller, NetworkExchange *exchange, QObject *parent)
+    : QObject(parent), m_controller(controller), m_exchange(exchange),
+      m_exporter(QGuiApplication::clipboard())
+{
+    QTimer::singleShot(kPrepareSurfaceMs, this, &CaptureSession::prepareSpare);
+}
+
+// --- The capture window --------------------------------------------------------------------------
+
+void CaptureSession::start(bool fullscreen, bool quick)
+{
+    if (screensHaveSeparateSpaces() && QGuiApplication::screens().size() > 1) {
+        qCDebug(lcApp) << "per-display selectors are not part of this build yet";
+        return;
+    }
+    SurfaceWidget *surface = surfaceWidget();
+    surface->setFullscreen(fullscreen);
+    surface->setQuickScreen(quick);
+    surface->show();
+    appFocus();
+}
+
+SurfaceWidget *CaptureSession::surfaceWidget()
+{
+    if (m_surface)
+        return m_surface;
+    if (m_spareSurface) {
+        m_surface = m_spareSurface;
+        m_spareSurface = nullptr;
+        m_surface->grabBackground();
+    } else {
+        m_surface = createSurface(SurfaceWidget::GrabNow);
+    }
+    connect(m_surface, &CaptureHost::closed, this, &CaptureSession::dispose);
+    return m_surface;
+}
+
+SurfaceWidget *CaptureSession::createSurface(int grab)
+{
+    auto *surface = new SurfaceWidget(m_controller, SurfaceWidget::Grab(grab));
+    connectHost(surface);
+    return surface;
+}
+
+void CaptureSession::connectHost(CaptureHost *host)
+{
+    connect(host, &CaptureHost::uploadedScreen, this, [this, host] { uploadFrom(host, 0); });
+    connect(host, &CaptureHost::saveRequested, this, [this, host] { saveFrom(host); });
+    connect(host, &CaptureHost::copyRequested, this, [this, host] { copyFrom(host); });
+    connect(host, &CaptureHost::shareRequested, this,
+            [this, host](int share) { uploadFrom(host, share); });
+    connect(host, &CaptureHost::usageEvent, this, &CaptureSession::usageEvent);
+}
+
+void CaptureSession::prepareSpare()
+{
+    // Scenes need a real display; the offscreen platform of the tests has none.
+    if (m_spareSurface || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_spareSurface = createSurface(SurfaceWidget::GrabLater);
+}
+
+void CaptureSession::dispose()
+{
+    // Runs once per capture, when its window has closed.
+    if (!m_surface)
+        return;
+    m_surface->deleteLater();
+    m_surface = nullptr;
+    QTimer::singleShot(kPrepareSurfaceMs, this, &CaptureSession::prepareSpare);
+}
+
+// --- Outputs -----------------------------------------------------------------------------------
+
+void CaptureSession::upload(int type, bool quick, const QPixmap &pxm)
+{
+    if (!pxm.isNull()) {
+        uploadImage(pxm, type);
+    } else if (quick) {
+        const QRect area = desktopGeometry();
+        uploadImage(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                 area.width(), area.height()),
+                    type);
+    } else {
+        uploadFrom(m_surface, type);
+    }
+}
+
+void CaptureSession::uploadFrom(CaptureHost *host, int type)
+{
+    const QPixmap image = host ? host->renderOutput() : QPixmap();
+    if (host)
+        host->close();
+    uploadImage(image, type);
+}
+
+void CaptureSession::uploadImage(const QPixmap &image, int type)
+{
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("count_screen"),
+                       settings->getValue(QStringLiteral("count_screen")).toInt() + 1);
+    settings->setValue(QStringLiteral("date_last_screen"), QDateTime::currentDateTime());
+
+    const QString fileName = m_exporter.writeTemporaryCapture(image);
+    m_voiceCaptureFile = fileName;
+    if (fileName.isEmpty()) {
+        // Nothing to upload, but the capture is still in memory: let the user keep it.
+        qCWarning(lcApp) << "the capture could not be written to" << appTmpPath;
+        saveImage(image, nullptr);
+        return;
+    }
+    m_exchange->uploadScreen(fileName, CaptureExporter::captureTitle(),
+                             HandlerUpload::TypeAfterAction(type));
+    m_lastCaptureFile = fileName;
+    emit finished();
+}
+
+void CaptureSession::saveToDisk(const QPixmap &pxm)
+{
+    if (pxm.isNull())
+        saveFrom(m_surface);
+    else
+        saveImage(pxm, nullptr);
+}
+
+void CaptureSession::saveFrom(CaptureHost *host)
+{
+    const QPixmap image = host ? host->renderOutput() : QPixmap();
+    if (image.isNull()) {
+        qCDebug(lcApp) << "nothing to save";
+        return;
+    }
+    saveImage(image, host);
+}
+
+void CaptureSession::saveImage(const QPixmap &image, CaptureHost *host)
+{
+    const QString title = CaptureExporter::captureTitle();
+    const QString folder = CaptureExporter::saveDialogFolder(
+        Setting::instance()->getValue(QStringLiteral("lastSavePath")).toString());
+    // The dialog must not open under the editor window, which stays for a cancel.
+    if (host)
+        host->hide();
+
+    const CaptureExporter::ImageFormat format = CaptureExporter::imageFormat();
+    QString name = m_fileChooser->saveFileName(
+        QCoreApplication::translate("Core", "Save file"),
+        folder + QDir::separator() + title + format.extension, QLatin1Char('*') + format.extension);
+    if (name.isEmpty()) {
+        // The capture and its annotations are still there: give them back rather than lose
+        // them to a dialog closed by mistake.
+        if (host)
+            host->present();
+        return;
+    }
+    if (!name.endsWith(format.extension, Qt::CaseInsensitive))
+        name += format.extension;
+    if (m_exporter.writeCapture(image, name))
+        Setting::instance()->setValue(QStringLiteral("lastSavePath"),
+                                      QFileInfo(name).absolutePath());
+    if (host)
+        host->close();
+    emit finished();
+}
+
+void CaptureSession::copyToClipboard()
+{
+    copyFrom(m_surface);
+}
+
+void CaptureSession::copyFrom(CaptureHost *host)
+{
+    const QPixmap image = host ? host->renderOutput() : QPixmap();
+    if (image.isNull())
+        return;
+    m_exporter.keepSaveFolderCopy(image);
+    m_exporter.copyToClipboard(image);
+    host->close();
+}
+
+// --- Save folder -------------------------------------------------------------------------------
+
+void CaptureSession::selectSaveFolder()
+{
+    Setting *settings = Setting::instance();
+    const QString stored = settings->getValue(QStringLiteral("saveScreenFolder")).toString();
+    const QString folder = m_fileChooser->existingDirectory(
+        QStringLiteral("Zelto - ") + QCoreApplication::translate("Core", "Select folder"), stored);
+    if (!folder.isEmpty()) {
+        settings->setValue(QStringLiteral("useSaveScreen"), true);
+        settings->setValue(QStringLiteral("saveScreenFolder"), folder);
+    } else if (stored.isEmpty() || stored == QLatin1String("0")) {
+        settings->setValue(QStringLiteral("useSaveScreen"), false);
+        settings->setValue(QStringLiteral("saveScreenFolder"), QString());
+    } else {
+        settings->setValue(QStringLiteral("useSaveScreen"), true);
+    }
+}

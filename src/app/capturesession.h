@@ -1,0 +1,76 @@
+#pragma once
+
+#include "capture/captureexporter.h"
+
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+class CaptureHost;
+class FileChooser;
+class NetworkExchange;
+class SurfaceWidget;
+
+// One capture from start to finish: the capture window (and the spare one prepared while
+// Zelto waits in the tray), and what a finished picture becomes: an upload, a saved file or
+// the clipboard. Every editor window is connected the same way (connectHost()), so a window
+// only asks and the session answers with the window's own picture.
+class CaptureSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `controller` is the scenes' "core" (see CaptureHost's scene contract).
+    CaptureSession(QObject *controller, NetworkExchange *exchange, QObject *parent = nullptr);
+
+    void setFileChooser(FileChooser *chooser) { m_fileChooser = chooser; }
+
+    // The capture window of the capture in progress, created on first use.
+    SurfaceWidget *surfaceWidget();
+    // Routes a window's outputs, usage events and closing through this session.
+    void connectHost(CaptureHost *host);
+
+    // The file written by the last upload().
+    QString lastCaptureFile() const { return m_lastCaptureFile; }
+    QString voiceCaptureFile() const { return m_voiceCaptureFile; }
+
+public slots:
+    // Opens the capture window (fullscreen: the whole desktop is selected at once).
+    void start(bool fullscreen, bool quick);
+    // Uploads pxm; without one, the whole desktop (quick) or the capture window's picture.
+    void upload(int type, bool quick, const QPixmap &pxm);
+    // Asks for a file name and saves pxm, or the capture window's picture.
+    void saveToDisk(const QPixmap &pxm);
+    void copyToClipboard();
+    // Lets the capture window go; the next capture gets a fresh one.
+    void dispose();
+    // Builds the next capture window ahead of time.
+    void prepareSpare();
+    // Asks for the folder where copies of captures are kept.
+    void selectSaveFolder();
+
+signals:
+    // An upload or a save of a capture has been handed on.
+    void finished();
+    // An AnalyticsEvent category and action with its label.
+    void usageEvent(int category, int action, const QString &value);
+
+private:
+    SurfaceWidget *createSurface(int grab);
+    void uploadFrom(CaptureHost *host, int type);
+    void uploadImage(const QPixmap &image, int type);
+    void saveFrom(CaptureHost *host);
+    void saveImage(const QPixmap &image, CaptureHost *host);
+    void copyFrom(CaptureHost *host);
+
+    QObject *m_controller;
+    NetworkExchange *m_exchange;
+    FileChooser *m_fileChooser = nullptr;
+    CaptureExporter m_exporter;
+    QPointer<SurfaceWidget> m_surface;
+    // Built while Zelto waits in the tray, so a capture costs only the grab and a paint.
+    QPointer<SurfaceWidget> m_spareSurface;
+    QString m_lastCaptureFile;
+    QString m_voiceCaptureFile;
+};

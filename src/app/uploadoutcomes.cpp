@@ -1,0 +1,176 @@
+#include "app/uploadoutcomes.h"
+
+#include "account/networkaccessmanager.h"
+#include "account/networkerrortext.h"
+#include "account/serviceendpoints.h"
+#include "app/ondemandwindow.h"
+#include "common/filechooser.h"
+#include "common/tracecategories.h"
+#include "upload/handleftpupload.h"
+#include "upload/handlesftpupload.h"
+#include "upload/networkexchange.h"
+#include "windows/errorwidget.h"
+#include "windows/hostkeydialog.h"
+#include "windows/messagedialog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+// Texts here keep the controller's translation context, "Core".
+
+void showInformation(const QString &title, const QString &text)
+{
+    auto *dialog = new MessageDialog(nullptr);
+    dialog->information(title, text);
+    OnDemandWindow<MessageDialog>::showTransient(dialog);
+}
+
+} // namespace
+
+UploadOutcomes::UploadOutcomes(const ServiceEndpoints *endpoints, UploadModel *model,
+                               QObject *parent)
+    : QObject(parent)
+{
+    UploadService service;
+    service.initUrl = [endpoints] { return endpoints->serverInit(); };
+    service.uploadUrl = [endpoints] { return endpoints->serverUploadUrl(); };
+    service.stampRequest = [](QNetworkRequest &request) {
+        NetworkAccessManager::getAuthRequest(request);
+    };
+    service.createManager = [](QObject *owner) { return new NetworkAccessManager(owner); };
+    service.errorText = [](QNetworkReply::NetworkError code) { return networkErrorText(code); };
+    m_exchange = new NetworkExchange(model, service, this);
+
+    connect(m_exchange, &NetworkExchange::startUpload, this, &UploadOutcomes::uploadStarted);
+    connect(m_exchange, &NetworkExchange::readyLink, this, &UploadOutcomes::uploadStarted);
+    connect(m_exchange, &NetworkExchange::readyLink, this, &UploadOutcomes::linkHandedOut);
+    connect(m_exchange, &NetworkExchange::readyLinkAfterUpload, this, &UploadOutcomes::linkReady);
+    connect(m_exchange, &NetworkExchange::error, this, &UploadOutcomes::errorMessage);
+    // The user's own files stay where they are: there is nothing to save.
+    connect(m_exchange, &NetworkExchange::internetNotAvailable, this, [this] {
+        emit errorMessage(QCoreApplication::translate("Core", "Internet is not available"));
+    });
+    connect(m_exchange, &NetworkExchange::sizeLimitExceeded, this, [](const QString &text) {
+        OnDemandWindow<ErrorWidget>::showTransient(new ErrorWidget(text, true, nullptr));
+    });
+    connect(m_exchange, &NetworkExchange::captureNotUploaded, this, &UploadOutcomes::offerToSave);
+    // An uploaded capture is safe on the service; what stays in the folder was never sent.
+    connect(m_exchange, &NetworkExchange::captureUploaded, this,
+            [](const QString &path) { QFile::remove(path); });
+    connect(m_exchange, &NetworkExchange::linkFailed, this, &UploadOutcomes::linkFailed);
+    connect(
+        m_exchange, &NetworkExchange::hostKeyUnknown, this,
+        [this](HandlerUpload *handler, const QString &host, int port, const QString &fingerprint) {
+            // The upload may be cancelled while the question is open.
+            QPointer<HandlerUpload> upload(handler);
+            askHostKey(handler, host, port, fingerprint, [upload](bool trusted) {
+                if (upload)
+                    trusted ? upload->acceptHostKey() : upload->rejectHostKey();
+            });
+        });
+}
+
+// --- Links -------------------------------------------------------------------------------------
+
+void UploadOutcomes::linkHandedOut(const QString &link)
+{
+    m_linkBefore.insert(link, m_currentLink);
+    emit linkReady(link);
+}
+
+void UploadOutcomes::linkFailed(const QString &link)
+{
+    m_failedLinks.insert(link);
+    const QString before = m_linkBefore.take(link);
+    // The link before may have failed in the meantime as well.
+    if (m_currentLink == link)
+        emit linkReady(m_failedLinks.contains(before) ? QString() : before);
+}
+
+// --- Files that were not uploaded ----------------------------------------------------------------
+
+void UploadOutcomes::offerToSave(const QString &path, const QString &reason)
+{
+    m_failedFile = path;
+    auto *dialog = new MessageDialog(nullptr);
+    connect(dialog, &MessageDialog::result, this, &UploadOutcomes::saveAnswered);
+    dialog->questions(
+        QCoreApplication::translate("Core", "Warning"),
+        reason.isEmpty()
+            ? QCoreApplication::translate("Core", "Internet is not available. Save file to disk ?")
+            : QCoreApplication::translate("Core",
+                                          "The capture was not uploaded: %1\nSave file to disk ?")
+                  .arg(reason));
+    OnDemandWindow<MessageDialog>::showTransient(dialog);
+}
+
+void UploadOutcomes::saveAnswered(int result)
+{
+    if (result != 0 || m_failedFile.isEmpty())
+        return;
+    QString name =
+        m_fileChooser->saveFileName(QCoreApplication::translate("Core", "Save file"), QString(),
+                                    QStringLiteral("PNG (*.png);;JPG (*.jpg);;JPEG (*.jpeg)"));
+    if (name.isEmpty())
+        return;
+    // Keep what the file is: a capture stays an image, an uploaded file keeps its own type.
+    const QString suffix = QFileInfo(m_failedFile).suffix();
+    if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    if (QFile::exists(name))
+        QFile::remove(name);
+    if (!QFile::rename(m_failedFile, name)) {
+        qCWarning(lcApp) << "cannot save" << m_failedFile << "as" << name;
+        emit errorMessage(
+            QCoreApplication::translate("Core", "The file could not be saved to %1").arg(name));
+        return;
+    }
+    m_failedFile.clear();
+}
+
+// --- Servers -----------------------------------------------------------------------------------
+
+void UploadOutcomes::askHostKey(QObject *asker, const QString &host, int port,
+                                const QString &fingerprint, const std::function<void(bool)> &answer)
+{
+    auto *dialog = new HostKeyDialog(nullptr);
+    connect(dialog, &HostKeyDialog::keyAccepted, asker, [answer] { answer(true); });
+    connect(dialog, &HostKeyDialog::keyRejected, asker, [answer] { answer(false); });
+    dialog->ask(host, port, fingerprint);
+    OnDemandWindow<MessageDialog>::showTransient(dialog);
+}
+
+void UploadOutcomes::checkFtpConnection(const QString &username, const QString &password,
+                                        const QString &host, const QString &path, int port)
+{
+    auto *probe = new HandleFTPUpload(this);
+    connect(
+        probe, &HandleCurlUpload::connectionChecked, this,
+        [this](bool, const QString &title, const QString &text) { emit trayMessage(title, text); });
+    connect(probe, &HandleCurlUpload::checkConnectFinished, this,
+            &UploadOutcomes::checkConnectionFinished);
+    connect(probe, &HandleCurlUpload::checkConnectFinished, probe, &QObject::deleteLater);
+    probe->checkConnect(username, password, host, path, port);
+}
+
+void UploadOutcomes::checkSftpConnection(const QString &username, const QString &password,
+                                         const QString &host, const QString &path, int port)
+{
+    auto *probe = new HandleSFTPUpload(this);
+    connect(probe, &HandleCurlUpload::connectionChecked, this,
+            [](bool, const QString &title, const QString &text) { showInformation(title, text); });
+    connect(probe, &HandleSFTPUpload::unknownHostKey, this,
+            [this, probe](const QString &host, int port, const QString &fingerprint) {
+                askHostKey(probe, host, port, fingerprint, [probe](bool trusted) {
+                    trusted ? probe->acceptHostKey() : probe->rejectHostKey();
+                });
+            });
+    connect(probe, &HandleCurlUpload::checkConnectFinished, this,
+            &UploadOutcomes::checkConnectionFinished);
+    connect(probe, &HandleCurlUpload::checkConnectFinished, probe, &QObject::deleteLater);
+    probe->checkConnect(username, password, host, path, port);
+}
