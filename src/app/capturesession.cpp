@@ -153,16 +153,15 @@ void CaptureSession::saveToDisk(const QPixmap &pxm)
 
 void CaptureSession::saveFrom(CaptureHost *host)
 {
-    const QPixmap image = host ? host->renderOutput() : QPixmap();
-    if (image.isNull()) {
-        qCDebug(lcApp) << "nothing to save";
-        return;
-    }
-    saveImage(image, host);
+    saveImage(host ? host->renderOutput() : QPixmap(), host);
 }
 
 void CaptureSession::saveImage(const QPixmap &image, CaptureHost *host)
 {
+    if (image.isNull()) {
+        qCDebug(lcApp) << "nothing to save";
+        return;
+    }
     const QString title = CaptureExporter::captureTitle();
     const QString folder = CaptureExporter::saveDialogFolder(
         Setting::instance()->getValue(QStringLiteral("lastSavePath")).toString());
