@@ -18,10 +18,10 @@ BorderImage {
 
     Text {
         id: question
+        objectName: "closeQuestion"
         anchors { top: parent.top; left: parent.left; right: parent.right; topMargin: 50; leftMargin: 50; rightMargin: 50 }
         text: qsTranslate("SurfaceWindow", "Cancel screen capture? All changes whill be lost!") + core.emptyString
-        font.family: "Georgia"
-        font.italic: true
+        font.family: "Arial"
         font.pixelSize: 17
         color: "#ffffff"
         horizontalAlignment: Text.AlignHCenter

@@ -214,6 +214,17 @@ Item {
         }
     }
 
+    // While the question is open, the capture behind it takes no input.
+    MouseArea {
+        objectName: "closeConfirmationShield"
+        z: 49999
+        anchors.fill: parent
+        visible: surface.visibleCloseWindow
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel.accepted = true
+    }
+
     CloseConfirmation {
         z: 50000
         visible: surface.visibleCloseWindow

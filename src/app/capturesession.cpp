@@ -170,19 +170,20 @@ void CaptureSession::saveImage(const QPixmap &image, CaptureHost *host)
         host->hide();
 
     const CaptureExporter::ImageFormat format = CaptureExporter::imageFormat();
-    QString name = m_fileChooser->saveFileName(
+    const QString chosen = m_fileChooser->saveFileName(
         QCoreApplication::translate("Core", "Save file"),
         folder + QDir::separator() + title + format.extension, QLatin1Char('*') + format.extension);
-    if (name.isEmpty()) {
+    if (chosen.isEmpty()) {
         // The capture and its annotations are still there: give them back rather than lose
         // them to a dialog closed by mistake.
         if (host)
             host->present();
         return;
     }
-    if (!name.endsWith(format.extension, Qt::CaseInsensitive))
-        name += format.extension;
-    if (m_exporter.writeCapture(image, name))
+    // The extension the user typed decides the format; a name without one gets the stored
+    // format's.
+    const QString name = CaptureExporter::withImageExtension(chosen);
+    if (m_exporter.writeCapture(image, name, CaptureExporter::formatForName(name)))
         Setting::instance()->setValue(QStringLiteral("lastSavePath"),
                                       QFileInfo(name).absolutePath());
     if (host)

@@ -4,6 +4,7 @@
 #include "account/networkerrortext.h"
 #include "account/serviceendpoints.h"
 #include "app/ondemandwindow.h"
+#include "capture/captureexporter.h"
 #include "common/filechooser.h"
 #include "common/tracecategories.h"
 #include "upload/handleftpupload.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QPointer>
 
 namespace {
@@ -27,6 +29,23 @@ void showInformation(const QString &title, const QString &text)
     auto *dialog = new MessageDialog(nullptr);
     dialog->information(title, text);
     OnDemandWindow<MessageDialog>::showTransient(dialog);
+}
+
+// Moves a file to the name the user chose. A capture saved under another image extension is
+// written again in that format, so a name ending in .png holds PNG bytes.
+bool moveKeepingFormat(const QString &from, const QString &to)
+{
+    const CaptureExporter::ImageFormat has = CaptureExporter::formatForName(from);
+    const CaptureExporter::ImageFormat wants = CaptureExporter::formatForName(to);
+    const bool images = CaptureExporter::withImageExtension(from) == from &&
+                        CaptureExporter::withImageExtension(to) == to;
+    if (!images || !qstrcmp(has.format, wants.format))
+        return QFile::rename(from, to);
+    const QPixmap picture(from);
+    if (picture.isNull() || !CaptureExporter(nullptr).writeCapture(picture, to, wants))
+        return false;
+    QFile::remove(from);
+    return true;
 }
 
 } // namespace
@@ -117,13 +136,17 @@ void UploadOutcomes::saveAnswered(int result)
                                     QStringLiteral("PNG (*.png);;JPG (*.jpg);;JPEG (*.jpeg)"));
     if (name.isEmpty())
         return;
-    // Keep what the file is: a capture stays an image, an uploaded file keeps its own type.
+    // Keep what the file is: a capture stays an image (in the format its new name asks for),
+    // an uploaded file keeps its own type.
     const QString suffix = QFileInfo(m_failedFile).suffix();
-    if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty())
+    const bool capture = CaptureExporter::withImageExtension(m_failedFile) == m_failedFile;
+    const bool named = capture ? CaptureExporter::withImageExtension(name) == name
+                               : !QFileInfo(name).suffix().isEmpty();
+    if (!named && !suffix.isEmpty())
         name += QLatin1Char('.') + suffix;
     if (QFile::exists(name))
         QFile::remove(name);
-    if (!QFile::rename(m_failedFile, name)) {
+    if (!moveKeepingFormat(m_failedFile, name)) {
         qCWarning(lcApp) << "cannot save" << m_failedFile << "as" << name;
         emit errorMessage(
             QCoreApplication::translate("Core", "The file could not be saved to %1").arg(name));

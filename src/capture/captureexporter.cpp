@@ -28,6 +28,29 @@ CaptureExporter::ImageFormat CaptureExporter::imageFormat()
     }
 }
 
+CaptureExporter::ImageFormat CaptureExporter::formatForName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return {"PNG", QStringLiteral(".png"), -1};
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        // A JPEG asked for by name keeps the stored JPEG quality, or the usual 90.
+        const ImageFormat stored = imageFormat();
+        return {"JPEG", QStringLiteral(".jpg"),
+                qstrcmp(stored.format, "JPEG") ? 90 : stored.quality};
+    }
+    return imageFormat();
+}
+
+QString CaptureExporter::withImageExtension(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") ||
+        suffix == QLatin1String("jpeg"))
+        return path;
+    return path + imageFormat().extension;
+}
+
 QString CaptureExporter::captureTitle()
 {
     if (!Setting::instance()->getValue(QStringLiteral("showActiveWindow")).toBool())
@@ -65,7 +88,12 @@ void CaptureExporter::clearTemporaryFolders()
 
 bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path) const
 {
-    const ImageFormat format = imageFormat();
+    return writeCapture(image, path, imageFormat());
+}
+
+bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path,
+                                   const ImageFormat &format) const
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -22,6 +22,11 @@ public:
     explicit CaptureExporter(QClipboard *clipboard);
 
     static ImageFormat imageFormat();
+    // The format a file name asks for by its extension (.png, .jpg, .jpeg, any case); a name
+    // without one of those gets the stored format.
+    static ImageFormat formatForName(const QString &path);
+    // The name with the stored format's extension added unless it already names a format.
+    static QString withImageExtension(const QString &path);
     // The title sent with an upload: a millisecond time stamp, or empty when the
     // "showActiveWindow" setting is off.
     static QString captureTitle();
@@ -32,8 +37,10 @@ public:
     // service: they stay until the user has them back.
     static void clearTemporaryFolders();
 
-    // Encodes the image in the chosen format; false (and traced) when it cannot be written.
+    // Encodes the image in the stored format, or in `format`; false (and traced) when it cannot
+    // be written.
     bool writeCapture(const QPixmap &image, const QString &path) const;
+    bool writeCapture(const QPixmap &image, const QString &path, const ImageFormat &format) const;
     // Writes the capture into the temporary folder, and a copy into the save folder when
     // "useSaveScreen" is on; the temporary file's path, or empty on failure.
     QString writeTemporaryCapture(const QPixmap &image) const;

@@ -151,6 +151,9 @@ QString SurfaceWidget::requestBackground() const
 
 void SurfaceWidget::show()
 {
+    // A window prepared ahead of time read the drawing settings when it was made.
+    if (m_paintArea)
+        m_paintArea->readDrawingSettings();
     showWindow(this);
     // Until the scene's first frame is rendered, the X server shows the frozen desktop as that
     // frame begins: dimmed all over, nothing selected yet.
@@ -457,6 +460,18 @@ void SurfaceWidget::keyReleaseEvent(QKeyEvent *event)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 {
+    // The close question takes the input while it is open (the scene shields the rest).
+    if (m_visibleCloseWindow) {
+        QQuickView::mousePressEvent(event);
+        return;
+    }
+    // A click anywhere but on the text being typed into ends the typing, so the next letter
+    // picks a tool again.
+    if (typingIntoText()) {
+        const QQuickItem *text = m_paintArea->currentItem();
+        if (!text->contains(text->mapFromScene(event->localPos())))
+            m_paintArea->uncheckAllItem();
+    }
     m_lastPos = event->pos();
     m_pressed = true;
     m_moving = false;
@@ -472,7 +487,7 @@ void SurfaceWidget::mousePressEvent(QMouseEvent *event)
 void SurfaceWidget::mouseMoveEvent(QMouseEvent *event)
 {
     SurfaceSelector *surfaceSelector = selector();
-    if (m_moving && m_pressed && surfaceSelector && m_paintArea &&
+    if (!m_visibleCloseWindow && m_moving && m_pressed && surfaceSelector && m_paintArea &&
         m_paintArea->currentModuleName().isEmpty()) {
         const QPoint travel = event->pos() - m_lastPos;
         const QRectF rect = surfaceSelector->rubberRect();
@@ -490,8 +505,8 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     m_moving = false;
     const QRect selection = selectRect();
-    const bool accept =
-        event->button() == Qt::RightButton && (selection.width() != 0 || selection.height() != 0);
+    const bool accept = !m_visibleCloseWindow && event->button() == Qt::RightButton &&
+                        (selection.width() != 0 || selection.height() != 0);
     QQuickView::mouseReleaseEvent(event);
     if (accept)
         emit uploadedScreen();
@@ -499,7 +514,8 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (SurfaceSelector *surfaceSelector = selector()) {
+    SurfaceSelector *surfaceSelector = m_visibleCloseWindow ? nullptr : selector();
+    if (surfaceSelector) {
         const QRectF rect = surfaceSelector->rubberRect();
         const auto same = [](qreal a, qreal b) { return qFuzzyCompare(1.0 + a, 1.0 + b); };
         if (same(rect.x(), 0) && same(rect.y(), 0) && same(rect.width(), width()) &&

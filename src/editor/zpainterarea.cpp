@@ -22,6 +22,8 @@
 #include <QQuickPaintedItem>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 
 std::function<Qt::KeyboardModifiers()> &modifierSource()
@@ -73,16 +75,29 @@ ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)
     connect(this, &ZPainterArea::currentColorXChanged, this, &ZPainterArea::setCurrentItemColorX);
     connect(this, &ZPainterArea::currentModuleChanged, this, &ZPainterArea::checkBackgroundArea);
 
-    Setting *settings = Setting::instance();
-    setCurrentColorX(settings->getValue(QStringLiteral("colorColorLine")).toInt());
-    m_currentLineWidth = settings->getValue(QStringLiteral("widthColorLine")).toInt();
-
     m_undoStack = new QUndoStack(this);
     connect(m_undoStack, &QUndoStack::canUndoChanged, this, &ZPainterArea::canUndoChange);
     connect(m_undoStack, &QUndoStack::canRedoChanged, this, &ZPainterArea::canRedoChange);
 
-    m_currentSubstrate = settings->getValue(QStringLiteral("substrate")).toBool();
+    readDrawingSettings();
     setAcceptedMouseButtons(Qt::AllButtons);
+}
+
+void ZPainterArea::readDrawingSettings()
+{
+    const Setting *settings = Setting::instance();
+    const int colorX = settings->getValue(QStringLiteral("colorColorLine")).toInt();
+    setCurrentColorX(colorX);
+    setCurrentColor(ColorPalette::colorAt(colorX));
+    const QString widthKey =
+        m_currentModule ? m_currentModule->widthSettingKey() : QStringLiteral("widthColorLine");
+    setCurrentLineWidth(settings->getValue(widthKey).toInt());
+    // Read, not written back: the store already holds it.
+    const bool substrate = settings->getValue(QStringLiteral("substrate")).toBool();
+    if (m_currentSubstrate != substrate) {
+        m_currentSubstrate = substrate;
+        emit currentSubstrateChanged(substrate);
+    }
 }
 
 void ZPainterArea::setBackground(const QImage &background)
@@ -447,7 +462,11 @@ QImage ZPainterArea::renderRect(const QRect &rect, double maxZ, bool antialiasin
     }
     result.setDevicePixelRatio(1.0);
 
-    const QList<QQuickItem *> children = childItems();
+    // In the order the screen stacks them: by z, siblings of one z in the order they were made
+    // (blurs sit low, just above the background, whenever they were drawn).
+    QList<QQuickItem *> children = childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
     // A blur being rendered renders what lies below it: this can nest.
     const bool outerRendering = m_rendering;
     m_rendering = true;

@@ -64,6 +64,9 @@ public:
     void setCurrentLineWidth(int width);
     bool currentSubstrate() const { return m_currentSubstrate; }
     void setCurrentSubstrate(bool substrate);
+    // Takes the colour, the width of the current tool and the text backing from the settings,
+    // where another capture may have changed them since this area was made.
+    void readDrawingSettings();
     bool canUndo() const;
     bool canRedo() const;
     QUndoStack *undoStack() const { return m_undoStack; }

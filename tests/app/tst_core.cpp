@@ -95,6 +95,8 @@ private slots:
     void uploadDataFiltering();
     void failedUploadSavedToDisk_data();
     void failedUploadSavedToDisk();
+    void savedFormatFollowsTheName_data();
+    void savedFormatFollowsTheName();
     void saveDialogFolder_data();
     void saveDialogFolder();
     void licenceFollowsLanguage();
@@ -475,6 +477,63 @@ void TestCore::failedUploadSavedToDisk()
     m_core->internetNotAvailable(failed);
     m_core->internetNotAvailableResult(1);
     QVERIFY(QFile::exists(failed));
+}
+
+void TestCore::savedFormatFollowsTheName_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QByteArray>("decodedAs");
+
+    QTest::newRow("JPEG stored, .png typed") << 0 << "myshot.png"
+                                             << "myshot.png" << QByteArray("png");
+    QTest::newRow("PNG stored, .JPEG typed") << 2 << "shot.JPEG"
+                                             << "shot.JPEG" << QByteArray("jpeg");
+    QTest::newRow("PNG stored, .jpg typed") << 2 << "shot.jpg"
+                                            << "shot.jpg" << QByteArray("jpeg");
+    QTest::newRow("no extension: the stored one") << 1 << "plain"
+                                                  << "plain.jpg" << QByteArray("jpeg");
+    QTest::newRow("another extension is kept and added to") << 2 << "a.b"
+                                                            << "a.b.png" << QByteArray("png");
+}
+
+// The file's bytes are in the format its name says, from the save dialog of a capture and from
+// saving a capture whose upload failed.
+void TestCore::savedFormatFollowsTheName()
+{
+    QFETCH(int, quality);
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+    QFETCH(QByteArray, decodedAs);
+
+    m_settings->setValue(QStringLiteral("qualityImage"), quality);
+    m_settings->setValue(QStringLiteral("useSaveScreen"), 0);
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 200));
+
+    QTemporaryDir dir;
+    m_chooser->answer = dir.filePath(chosen);
+    m_core->screenSaveToDisk(QPixmap::fromImage(picture));
+    QImageReader direct(dir.filePath(saved));
+    QCOMPARE(direct.format(), decodedAs);
+    QCOMPARE(direct.read().size(), picture.size());
+
+    // A capture kept after a failed upload, in the stored format, saved under the name.
+    const QString kept =
+        dir.filePath(QStringLiteral("1700000000000") + Core::imageFormat().extension);
+    QVERIFY(picture.save(kept, Core::imageFormat().format));
+    m_core->internetNotAvailable(kept);
+    m_chooser->answer = dir.filePath(QStringLiteral("again-") + chosen);
+    m_core->internetNotAvailableResult(0);
+    const QString again =
+        QFileInfo(saved).suffix() == QFileInfo(chosen).suffix()
+            ? dir.filePath(QStringLiteral("again-") + chosen)
+            : dir.filePath(QStringLiteral("again-") + chosen + Core::imageFormat().extension);
+    QImageReader moved(again);
+    QCOMPARE(moved.format(), decodedAs);
+    QCOMPARE(moved.read().size(), picture.size());
+    QVERIFY(!QFile::exists(kept));
 }
 
 void TestCore::saveDialogFolder_data()

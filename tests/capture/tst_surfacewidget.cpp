@@ -3,6 +3,7 @@
 #include "capture/surfacewidget.h"
 #include "common/apppaths.h"
 #include "common/zeltoresources.h"
+#include "editor/colorpalette.h"
 #include "editor/zpainterarea.h"
 #include "settings/setting.h"
 #include "statistics/analyticsevent.h"
@@ -97,6 +98,8 @@ private slots:
     void fullScreenSelectsEverything();
     void frozenDesktopShowsAtOnce_data();
     void frozenDesktopShowsAtOnce();
+    void preparedWindowTakesTheLatestSettings();
+    void nothingBehindTheCloseQuestion();
 
 private:
     SurfaceWidget *openSurface(const QImage &background, const QRectF &selection);
@@ -490,6 +493,67 @@ void TestSurfaceWidget::frozenDesktopShowsAtOnce()
     QCOMPARE(undimmedPixels(grabDesktopArea(area), area), 0);
     // And the capture still holds the desktop as it was.
     QCOMPARE(patternMismatches(m_surface->backgroundImage().copy(area), area), 0);
+}
+
+// A window made ahead of time (as Zelto prepares the next capture while it waits in the tray)
+// draws with what the previous capture chose, not with what was stored when it was made.
+void TestSurfaceWidget::preparedWindowTakesTheLatestSettings()
+{
+    m_settings->setValue(QStringLiteral("colorColorLine"), 7);
+    m_settings->setValue(QStringLiteral("widthColorLine"), 2);
+    m_settings->setValue(QStringLiteral("substrate"), 0);
+    m_surface = new SurfaceWidget(&m_receiver, SurfaceWidget::GrabLater);
+    m_receiver.attach(m_surface);
+    ZPainterArea *area = m_surface->paintArea();
+    QVERIFY(area);
+    QCOMPARE(area->currentColorX(), 7);
+
+    // The capture before this one picked another colour, width and the text backing.
+    m_settings->setValue(QStringLiteral("colorColorLine"), 150);
+    m_settings->setValue(QStringLiteral("widthColorLine"), 9);
+    m_settings->setValue(QStringLiteral("substrate"), 1);
+
+    m_surface->grabBackground();
+    m_surface->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_surface));
+    QCOMPARE(area->currentColorX(), 150);
+    QCOMPARE(area->currentColor(), ColorPalette::colorAt(150));
+    QCOMPARE(area->currentLineWidth(), 9);
+    QVERIFY(area->currentSubstrate());
+
+    // The toolbar that comes with the selection shows the same colour.
+    m_surface->selector()->setRubberRect(QRectF(100, 100, 300, 200));
+    QObject *toolBar = nullptr;
+    QTRY_VERIFY((toolBar = m_surface->rootObject()->property("toolBar").value<QObject *>()));
+    QTRY_COMPARE(toolBar->property("colorX").toInt(), 150);
+}
+
+void TestSurfaceWidget::nothingBehindTheCloseQuestion()
+{
+    const QRectF selection(100, 100, 300, 200);
+    QVERIFY(openSurface(QImage(), selection));
+    QTest::keyClick(m_surface, Qt::Key_Escape);
+    QVERIFY(m_surface->visibleCloseWindow());
+
+    // Drags, clicks and a right click behind the question change nothing and accept nothing.
+    const QPoint from(600, 500), to(900, 700);
+    QTest::mousePress(m_surface, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(m_surface, (from + to) / 2);
+    QTest::mouseMove(m_surface, to);
+    QTest::mouseRelease(m_surface, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mouseClick(m_surface, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+    QTest::mouseDClick(m_surface, Qt::LeftButton, Qt::NoModifier, QPoint(700, 650));
+    QCOMPARE(m_surface->selector()->rubberRect(), selection);
+    QVERIFY(m_receiver.requests.isEmpty());
+    QVERIFY(m_surface->visibleCloseWindow());
+
+    // The question speaks in the interface's sans-serif, upright.
+    const auto *question =
+        m_surface->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeQuestion"));
+    QVERIFY(question);
+    const QFont font = question->property("font").value<QFont>();
+    QVERIFY(!font.italic());
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(QFont(QStringLiteral("Arial"))).family());
 }
 
 QTEST_MAIN(TestSurfaceWidget)

@@ -106,6 +106,9 @@ private slots:
     void blurOnScreenSettlesOnTheExactBlur();
     void blackoutDarkensAllButItsHoles();
     void strokesAndTextSaved();
+    void outputStacksLikeTheScreen();
+    void emptyTextLeavesNothing();
+    void clickOutsideEndsTyping();
 
 private:
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers during = Qt::NoModifier,
@@ -1504,6 +1507,74 @@ void TestPainterArea::strokesAndTextSaved()
                    60;
     }
     QVERIFY2(letters > 3, qPrintable(QString::number(letters)));
+}
+
+// What is copied, saved or uploaded is what the user saw: shapes, an arrow and a text drawn
+// before and after a blur, all under a blackout, stack in the output as on the screen.
+void TestPainterArea::outputStacksLikeTheScreen()
+{
+    useCheckerBackground();
+    RectItem *before = drawRect(QStringLiteral("Rect"), QPoint(210, 210), QPoint(260, 250));
+    QVERIFY(before);
+    m_area->setCurrentModule(QStringLiteral("Arrow"));
+    drag(QPoint(215, 285), QPoint(290, 265));
+    QVERIFY(typeText(QPoint(280, 215), QStringLiteral("Ab")));
+    m_area->uncheckAllItem();
+    QVERIFY(drawRect(QStringLiteral("Blur"), QPoint(200, 200), QPoint(339, 309)));
+    QVERIFY(drawRect(QStringLiteral("Rect"), QPoint(250, 240), QPoint(310, 295)));
+    QVERIFY(drawRect(QStringLiteral("Blackout"), QPoint(190, 190), QPoint(349, 319)));
+    m_area->uncheckAllItem();
+
+    // The shape drawn first keeps its crisp outline above the blur.
+    const QRect selection = m_surface->selectRect();
+    const QImage output =
+        m_surface->renderRubberRect().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint outline = QPoint(235, 210) - selection.topLeft();
+    QCOMPARE(QColor(output.pixel(outline)).name(), m_area->currentColor().name());
+
+    // And the whole blurred, annotated and veiled area equals the screen, allowing for the
+    // smoothing of edges (once the blur worker has settled).
+    const QRect area(180, 180, 180, 150);
+    const QImage cut = output.copy(area.translated(-selection.topLeft()));
+    const auto differing = [&] {
+        const QImage screen =
+            m_surface->grabWindow().copy(area).convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < cut.height(); ++y)
+            for (int x = 0; x < cut.width(); ++x) {
+                const QColor a(cut.pixel(x, y)), b(screen.pixel(x, y));
+                count += qMax(qAbs(a.red() - b.red()),
+                              qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))) > 48;
+            }
+        return count;
+    };
+    QTRY_VERIFY2(differing() < area.width() * area.height() / 100,
+                 qPrintable(QString::number(differing())));
+}
+
+void TestPainterArea::emptyTextLeavesNothing()
+{
+    const QRect area(250, 250, 200, 120);
+    const QImage before = m_area->renderRect(area, 1e9, true, false);
+    m_area->setCurrentSubstrate(true);
+    QVERIFY(typeText(QPoint(300, 300), QString()));
+    QVERIFY(m_area->currentSubstrate());
+    m_area->uncheckAllItem();
+    // On the screen the empty box may still show its backing; the picture has nothing of it.
+    QCOMPARE(m_area->renderRect(area, 1e9, true, false), before);
+    m_area->setCurrentSubstrate(false);
+}
+
+void TestPainterArea::clickOutsideEndsTyping()
+{
+    TextItem *text = typeText(QPoint(300, 300), QStringLiteral("ab"));
+    QVERIFY(text);
+    // A click outside the capture's selection, then a letter: it picks its tool.
+    click(QPoint(20, 20));
+    QVERIFY(!text->isEditing());
+    QTest::keyClick(m_surface, Qt::Key_R);
+    QCOMPARE(text->text(), QStringLiteral("ab"));
+    QCOMPARE(m_area->currentModuleName(), QStringLiteral("Rect"));
 }
 
 QTEST_MAIN(TestPainterArea)

@@ -253,6 +253,9 @@ void TextItem::paint(QPainter *painter)
 {
     // The flat picture of the capture shows the text, not the editor around it.
     const bool onScreen = !(paintScene() && paintScene()->isRendering());
+    // A text box left empty is an editor's leftover, not part of the picture.
+    if (!onScreen && m_text.isEmpty())
+        return;
     const qreal w = width();
     const qreal h = height();
     if (m_substrate) {
