@@ -123,6 +123,7 @@ int main(int argc, char *argv[])
     single.listen();
 
     installFont();
+    protectTemporaryFolder();
 
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignal quitOnSignal;

@@ -48,7 +48,7 @@ QString CaptureExporter::saveDialogFolder(const QString &stored)
     return QDir::homePath();
 }
 
-bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path) const
+bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path, bool ownerOnly) const
 {
     const ImageFormat format = imageFormat();
     QByteArray bytes;
@@ -61,7 +61,9 @@ bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path) co
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        file.write(bytes) != bytes.size()) {
         qCWarning(lcCapture) << "cannot write" << path << file.errorString();
         return false;
     }
@@ -73,8 +75,10 @@ QString CaptureExporter::writeTemporaryCapture(const QPixmap &image) const
     const ImageFormat format = imageFormat();
     const QString fileName =
         appTmpPath + QString::number(QDateTime::currentMSecsSinceEpoch()) + format.extension;
-    QDir().mkpath(appTmpPath);
-    if (!writeCapture(image, fileName))
+    // A capture whose upload fails stays here: it is nobody else's to read.
+    if (!makeOwnerOnlyFolder(appTmpPath))
+        qCWarning(lcCapture) << "cannot make" << appTmpPath << "owner-only";
+    if (!writeCapture(image, fileName, true))
         return QString();
     if (Setting::instance()->getValue(QStringLiteral("useSaveScreen")).toBool()) {
         const QString copy = saveFolderCopyPath(format.extension);

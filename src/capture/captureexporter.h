@@ -30,9 +30,12 @@ public:
     static QString saveDialogFolder(const QString &stored);
 
     // Encodes the image in the chosen format; false (and traced) when it cannot be written.
-    bool writeCapture(const QPixmap &image, const QString &path) const;
-    // Writes the capture into the temporary folder, and a copy into the save folder when
-    // "useSaveScreen" is on; the temporary file's path, or empty on failure.
+    // An owner-only file (0600) is readable by nobody else from its first byte; otherwise
+    // the file gets the usual mode of the user's umask.
+    bool writeCapture(const QPixmap &image, const QString &path, bool ownerOnly = false) const;
+    // Writes the capture, owner-only, into the temporary folder (itself owner-only), and a copy
+    // into the save folder when "useSaveScreen" is on; the temporary file's path, or empty on
+    // failure.
     QString writeTemporaryCapture(const QPixmap &image) const;
     // A free name in the save folder for a capture taken now ("dd-MM-yyyy hh-mm-ss", then
     // " (2)", " (3)" for captures within the same second).

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kLoopStarted = QStringLiteral("About to start main event loop");
@@ -68,6 +70,7 @@ private slots:
     void runScriptKeepsFolderAndService();
     void autostartHonouredFromTheFirstStart();
     void debugTracesOnlyWhenAsked();
+    void keptCapturesBecomeOwnerOnlyAtStart();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -397,6 +400,28 @@ void TestCommandLine::debugTracesOnlyWhenAsked()
     QVERIFY(!zelto.trace().contains(startTrace));
     // Logged out, nothing is decrypted, so the cipher has nothing to complain about.
     QVERIFY(!zelto.trace().contains(QStringLiteral("blowfish")));
+}
+
+void TestCommandLine::keptCapturesBecomeOwnerOnlyAtStart()
+{
+    ZeltoProcess zelto(newRoot());
+    // An earlier version kept a capture whose upload failed in a folder open to everyone.
+    const QString tmp = zelto.dataFolder() + QStringLiteral("tmp");
+    QVERIFY(QDir().mkpath(tmp));
+    QVERIFY(chmod(QFile::encodeName(tmp).constData(), 0755) == 0);
+    QFile kept(tmp + QStringLiteral("/1700000000000.png"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("capture");
+    kept.close();
+
+    zelto.start({});
+    QVERIFY(zelto.waitForTrace(kLoopStarted));
+    struct stat info
+    {
+    };
+    QCOMPARE(stat(QFile::encodeName(tmp).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    QVERIFY(kept.exists());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
