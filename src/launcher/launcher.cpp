@@ -4,6 +4,7 @@
 // milliseconds. Otherwise it replaces itself with the program (same process id). Everything
 // that needs an answer on the terminal (-help, -beta, -server checks, no display) is left to
 // the program, so there is one place that decides it.
+#include "common/instancesocket.h"
 #include "handoverencoder.h"
 
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -36,28 +36,6 @@ bool hasDisplay()
     if (!platform.empty() && platform.compare(0, 3, "xcb") != 0)
         return true;
     return !environment("DISPLAY").empty();
-}
-
-bool isDirectory(const std::string &path)
-{
-    struct stat info
-    {
-    };
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Where the running instance listens; kept in step with SingleApplication::serverName().
-std::string socketPath()
-{
-    const std::string runtime = environment("XDG_RUNTIME_DIR");
-    if (isDirectory(runtime))
-        return runtime + "/ZeltoApp";
-    std::string temp = environment("TMPDIR");
-    if (temp.empty())
-        temp = "/tmp";
-    while (temp.size() > 1 && temp.back() == '/')
-        temp.pop_back();
-    return temp + "/ZeltoApp-" + std::to_string(getuid());
 }
 
 std::string handOverMessage(int argc, char *argv[])
@@ -90,9 +68,10 @@ bool writeAll(int fd, const std::string &data)
 // True when a running instance took the arguments.
 bool handOver(int argc, char *argv[])
 {
-    const std::string path = socketPath();
+    // The same rule as the program's; no folder means no instance to hand over to.
+    const std::string path = InstanceSocket::path(false);
     sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
+    if (path.empty() || path.size() >= sizeof address.sun_path)
         return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -101,8 +80,14 @@ bool handOver(int argc, char *argv[])
     if (fd < 0)
         return false;
     bool sent = false;
-    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-        sent = writeAll(fd, handOverMessage(argc, argv));
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        // Whoever else listens there would receive the names: only this user's instance may.
+        if (InstanceSocket::peerIsThisUser(fd))
+            sent = writeAll(fd, handOverMessage(argc, argv));
+        else
+            std::fprintf(stderr, "zelto: another user listens on %s; nothing handed over\n",
+                         path.c_str());
+    }
     // Closing is the end of the message for the receiver.
     close(fd);
     return sent;
