@@ -3,12 +3,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,43 @@ QString storedValue(const QString &dataFolder, const QString &name)
     return value;
 }
 
+// The process listening on a local socket, or 0.
+pid_t listenerOf(const QString &socketName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(1000))
+        return 0;
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) !=
+        0)
+        return 0;
+    return credentials.pid;
+}
+
+QStringList commandLineOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast(); // after the last NUL
+    return arguments;
+}
+
+// Gone, or dead and waiting for its parent.
+bool hasEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -71,6 +113,8 @@ private slots:
     void autostartHonouredFromTheFirstStart();
     void debugTracesOnlyWhenAsked();
     void keptCapturesBecomeOwnerOnlyAtStart();
+    void badNamesStartTheProgramOnItsOwn_data();
+    void badNamesStartTheProgramOnItsOwn();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -422,6 +466,62 @@ void TestCommandLine::keptCapturesBecomeOwnerOnlyAtStart()
     QCOMPARE(stat(QFile::encodeName(tmp).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0700));
     QVERIFY(kept.exists());
+}
+
+void TestCommandLine::badNamesStartTheProgramOnItsOwn_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");   // made in the home folder first
+    QTest::addColumn<QStringList>("program"); // the arguments the program gets
+    QTest::addColumn<QString>("reported");
+
+    QTest::newRow("a name not in UTF-8")
+        << QStringList{"%H/a.png", "%X"} << QStringList{"a.png"} << QStringList{"%H/a.png"}
+        << "zelto: bad\\xff.png: not valid UTF-8, left out\n";
+    // MISSING-NAMES
+}
+
+// With nothing running, a launch whose names are not all right still starts Zelto, on its own
+// (its own session), and says so by its status.
+void TestCommandLine::badNamesStartTheProgramOnItsOwn()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, program);
+    QFETCH(QString, reported);
+
+    const QString root = newRoot();
+    ZeltoProcess zelto(root);
+    const QString home = zelto.homeFolder();
+    for (const QString &file : files) {
+        QFile made(home + QLatin1Char('/') + file);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+    }
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("%H"), home);
+    for (QString &argument : program)
+        argument.replace(QLatin1String("%H"), home);
+    reported.replace(QLatin1String("%H"), home);
+
+    zelto.startWithRawNames(arguments);
+    QVERIFY(zelto.waitForExit());
+    QCOMPARE(zelto.exitCode(), 1);
+    QVERIFY2(zelto.trace().startsWith(reported), qPrintable(zelto.trace()));
+
+    pid_t pid = 0;
+    const QString socketName = root + QStringLiteral("/runtime/ZeltoApp");
+    QTRY_VERIFY_WITH_TIMEOUT((pid = listenerOf(socketName)) != 0, 20000);
+    const QStringList running = commandLineOf(pid);
+    QVERIFY(!running.isEmpty());
+    QVERIFY2(running.first().endsWith(QStringLiteral("/zelto-app")), qPrintable(running.first()));
+    QCOMPARE(running.mid(1), program);
+    QCOMPARE(getsid(pid), pid);
+    // A signal that comes while it still starts up is lost: ask until it has gone.
+    for (int i = 0; i < 40 && !hasEnded(pid); ++i) {
+        kill(pid, SIGTERM);
+        QTest::qWait(500);
+    }
+    QVERIFY(hasEnded(pid));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

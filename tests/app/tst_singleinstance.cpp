@@ -69,10 +69,14 @@ private slots:
     void unsafeSocketFolderIsRefused_data();
     void unsafeSocketFolderIsRefused();
     void nothingGoesToAnotherUsersListener();
+    void badNamesAreReportedTheRestHandedOver_data();
+    void badNamesAreReportedTheRestHandedOver();
 
 private:
     void startFirst();
-    int launchSecond(const QStringList &arguments);
+    // "%X" in `arguments` stands for a name that is not valid UTF-8; `trace` gets what the
+    // launch printed on standard error.
+    int launchSecond(const QStringList &arguments, QString *trace = nullptr);
     // Later starts run without XDG_RUNTIME_DIR, with TMPDIR a shared folder of the test's.
     QString withoutRuntimeFolder();
     void configure(ZeltoProcess *process) const;
@@ -118,13 +122,18 @@ void TestSingleInstance::startFirst()
     QVERIFY(m_first->waitForTrace(QStringLiteral("About to start main event loop")));
 }
 
-int TestSingleInstance::launchSecond(const QStringList &arguments)
+int TestSingleInstance::launchSecond(const QStringList &arguments, QString *trace)
 {
     ZeltoProcess second(m_dir->path());
     configure(&second);
-    second.start(arguments);
+    if (arguments.contains(QStringLiteral("%X")))
+        second.startWithRawNames(arguments);
+    else
+        second.start(arguments);
     if (!second.waitForExit())
         return -1;
+    if (trace)
+        *trace = second.trace();
     // The second launch never becomes an instance of its own.
     if (second.trace().contains(QStringLiteral("About to start main event loop")))
         return -2;
@@ -342,6 +351,59 @@ void TestSingleInstance::nothingGoesToAnotherUsersListener()
     const QByteArray heard = listener.readAllStandardOutput();
     QVERIFY2(!heard.contains("received") || heard.count("received 0") == heard.count("received"),
              heard.constData());
+}
+
+void TestSingleInstance::badNamesAreReportedTheRestHandedOver_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files"); // made in the home folder first
+    QTest::addColumn<QString>("expected");  // in the running instance's trace
+    QTest::addColumn<QStringList>("reported");
+
+    const QString notText = QStringLiteral("zelto: bad\\xff.png: not valid UTF-8, left out");
+    QTest::newRow("a name not in UTF-8 is left out, the others go")
+        << QStringList{"%H/a.png", "%X", "%H/b.png"} << QStringList{"a.png", "b.png"}
+        << "void Core::uploadData(QStringList) (\"%H/a.png\", \"%H/b.png\")"
+        << QStringList{notText};
+    QTest::newRow("a capture with a stray argument not in UTF-8")
+        << QStringList{"-screen", "%X"} << QStringList{} << "void Core::fragmentScreen()"
+        << QStringList{notText};
+    // No other argument may become the file to open.
+    QTest::newRow("a voice file not in UTF-8 opens nothing")
+        << QStringList{"%X", "-o", "%H/a.png"} << QStringList{"a.png"}
+        << "void Core::runningAgain()" << QStringList{notText};
+    // MISSING-NAMES
+}
+
+void TestSingleInstance::badNamesAreReportedTheRestHandedOver()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, reported);
+
+    startFirst();
+    const QString home = m_first->homeFolder();
+    for (const QString &file : files)
+        touch(home + QLatin1Char('/') + file);
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("%H"), home);
+    expected.replace(QLatin1String("%H"), home);
+
+    QString trace;
+    QCOMPARE(launchSecond(arguments, &trace), 1);
+    for (QString line : reported) {
+        line.replace(QLatin1String("%H"), home);
+        QVERIFY2(trace.contains(line), qPrintable(trace));
+    }
+    // Only the bad names are reported.
+    QCOMPARE(trace.count(QStringLiteral("zelto: ")), reported.size());
+    QVERIFY2(m_first->waitForTrace(expected), qPrintable(m_first->trace()));
+    const QString first = m_first->trace();
+    QVERIFY(!first.contains(QStringLiteral("malformed message dropped")));
+    if (expected.contains(QStringLiteral("runningAgain")))
+        QVERIFY(!first.contains(QStringLiteral("Core::openAudioImage")) &&
+                !first.contains(QStringLiteral("Core::uploadData")));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
