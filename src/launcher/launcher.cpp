@@ -1,8 +1,8 @@
 // The `zelto` that users, desktop entries and scripts start. When Zelto already runs, it hands
 // its arguments to the running instance and exits, without loading Qt: that keeps a second
 // launch (a hotkey bound to `zelto -screen`, a file manager's "upload") down to a few
-// milliseconds. Otherwise it replaces itself with the program (same process id). Arguments
-// that cannot be passed on are reported here and make the status 1; the program
+// milliseconds. Otherwise it replaces itself with the program (same process id). Names that
+// are not there, or cannot be passed on, are reported here and make the status 1; the program
 // then still starts, on its own, so the status can say so. Everything else that needs an
 // answer on the terminal (-help, -beta, -server checks, no display) is left to the program, so
 // there is one place that decides it.
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -122,6 +123,23 @@ bool leftToTheProgram(const std::vector<std::string> &arguments)
     return false;
 }
 
+// Reports each name that is not there; true when all are.
+bool namesExist(const std::vector<std::string> &names)
+{
+    bool all = true;
+    for (const std::string &name : names) {
+        struct stat info
+        {
+        };
+        if (stat(name.c_str(), &info) != 0) {
+            std::fprintf(stderr, "zelto: %s: %s\n", LaunchArguments::printable(name).c_str(),
+                         std::strerror(errno));
+            all = false;
+        }
+    }
+    return all;
+}
+
 // Starts the program in a session of its own without waiting for it: it stays in the tray
 // while this launch's status reports what was wrong. False when it could not be started.
 bool startDetached(const std::string &program, char *argv[])
@@ -190,6 +208,7 @@ int main(int argc, char *argv[])
     bool complete = launch.problems().empty();
     for (const std::string &problem : launch.problems())
         std::fprintf(stderr, "zelto: %s\n", problem.c_str());
+    complete = namesExist(launch.names()) && complete;
 
     // Relative names were left out above when the folder's name is no text.
     if (!folderIsText)

@@ -159,6 +159,7 @@ void TestCommandLine::dispatchesArguments_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("expected"); // trace lines that must appear
     QTest::addColumn<QStringList>("absent");   // trace texts that must not
+    QTest::addColumn<QStringList>("files");    // made in the home folder first
 
     const QString uploadData = QStringLiteral("void Core::uploadData(QStringList)");
     const QString uploadZip = QStringLiteral("void Core::uploadDataZip(QStringList)");
@@ -166,52 +167,56 @@ void TestCommandLine::dispatchesArguments_data()
 
     QTest::newRow("plain files") << QStringList{"%H/a.png", "%H/b.png"}
                                  << QStringList{uploadData + " (\"%H/a.png\", \"%H/b.png\")"}
-                                 << QStringList{uploadZip, openAudio};
+                                 << QStringList{uploadZip, openAudio}
+                                 << QStringList{"a.png", "b.png"};
     QTest::newRow("-updcomp uploads nothing")
         << QStringList{"-updcomp", "%H/a.png"} << QStringList{}
-        << QStringList{uploadData, uploadZip, openAudio};
+        << QStringList{uploadData, uploadZip, openAudio} << QStringList{};
     QTest::newRow("voice file then -o")
         << QStringList{"%H/voice.zia", "-o"} << QStringList{openAudio + " \"%H/voice.zia\""}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{"voice.zia"};
     QTest::newRow("-o first passes the switch itself")
         << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"%H/-o\""}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{"-o"};
     QTest::newRow("-z makes one zip of every other argument")
         << QStringList{"%H/a.png", "-z", "%H/b.png", "-z"}
-        << QStringList{uploadZip + " (\"%H/a.png\", \"%H/b.png\")"} << QStringList{uploadData};
+        << QStringList{uploadZip + " (\"%H/a.png\", \"%H/b.png\")"} << QStringList{uploadData}
+        << QStringList{"a.png", "b.png"};
     QTest::newRow("only temporary screenshots: no upload")
         << QStringList{"/var/folders/x1/T/TemporaryItems/NSIRD_screencaptureui_1/Shot.png"}
         << QStringList{"Ignoring macOS temporary screenshot: "
                        "\"/var/folders/x1/T/TemporaryItems/NSIRD_screencaptureui_1/Shot.png\""}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
     QTest::newRow("temporary screenshot dropped, other files kept")
         << QStringList{"/var/folders/x1/T/TemporaryItems/screencaptureui_2/S.png", "%H/a.png"}
-        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{};
+        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{} << QStringList{"a.png"};
     QTest::newRow("-beta values fall through to the file rule")
         << QStringList{"-beta", "auth.test", "api.test"}
         << QStringList{uploadData + " (\"%H/-beta\", \"%H/auth.test\", \"%H/api.test\")"}
-        << QStringList{};
+        << QStringList{} << QStringList{"-beta", "auth.test", "api.test"};
     QTest::newRow("relative names mean the launch folder")
         << QStringList{"shot.png", "sub/../b.png"}
-        << QStringList{uploadData + " (\"%H/shot.png\", \"%H/b.png\")"} << QStringList{};
+        << QStringList{uploadData + " (\"%H/shot.png\", \"%H/b.png\")"} << QStringList{}
+        << QStringList{"shot.png", "b.png", "sub/"};
     QTest::newRow("-server and its address are no files")
         << QStringList{"-server", "https://127.0.0.1:9", "%H/a.png"}
-        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{"/https:"};
+        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{"/https:"}
+        << QStringList{"a.png"};
     QTest::newRow("after -- everything is a file")
         << QStringList{"--", "-screen", "%H/a.png"}
         << QStringList{uploadData + " (\"%H/-screen\", \"%H/a.png\")"}
-        << QStringList{"void Core::fragmentScreen()"};
+        << QStringList{"void Core::fragmentScreen()"} << QStringList{"-screen", "a.png"};
     QTest::newRow("-screen starts a fragment capture")
         << QStringList{"-screen"}
         << QStringList{"void Core::fragmentScreen()", "void Core::screen(bool, bool) false false"}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
     QTest::newRow("-full-screen starts a full-screen capture")
         << QStringList{"-full-screen"}
         << QStringList{"void Core::fullScreen()", "void Core::screen(bool, bool) true false"}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
     QTest::newRow("-quick-screen starts a quick capture")
         << QStringList{"-quick-screen"} << QStringList{"void Core::quickScreen()"}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
 }
 
 void TestCommandLine::dispatchesArguments()
@@ -219,9 +224,17 @@ void TestCommandLine::dispatchesArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, absent);
+    QFETCH(QStringList, files);
 
     ZeltoProcess zelto(newRoot());
     const QString home = zelto.homeFolder();
+    // Every name is there: the launch becomes the program itself, whose traces these are.
+    for (const QString &file : files) {
+        const QString path = home + QLatin1Char('/') + file;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile made(path);
+        QVERIFY(file.endsWith(QLatin1Char('/')) || made.open(QIODevice::WriteOnly));
+    }
     for (QString &argument : arguments)
         argument.replace(QLatin1String("%H"), home);
     zelto.start(arguments);
@@ -239,7 +252,15 @@ void TestCommandLine::dispatchesArguments()
 void TestCommandLine::betaSetsHostsAndStarts()
 {
     ZeltoProcess zelto(newRoot());
-    zelto.start({QStringLiteral("-beta"), QStringLiteral("auth.test"), QStringLiteral("api.test")});
+    const QStringList arguments = {QStringLiteral("-beta"), QStringLiteral("auth.test"),
+                                   QStringLiteral("api.test")};
+    // The program reads these as file names too (see dispatchesArguments): there they are, so
+    // the launch becomes the program itself.
+    for (const QString &name : arguments) {
+        QFile file(zelto.homeFolder() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    zelto.start(arguments);
     QVERIFY(zelto.waitForTrace(kLoopStarted));
     QVERIFY(zelto.standardOutput().startsWith(QStringLiteral(
         "!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!\n"
@@ -478,7 +499,10 @@ void TestCommandLine::badNamesStartTheProgramOnItsOwn_data()
     QTest::newRow("a name not in UTF-8")
         << QStringList{"%H/a.png", "%X"} << QStringList{"a.png"} << QStringList{"%H/a.png"}
         << "zelto: bad\\xff.png: not valid UTF-8, left out\n";
-    // MISSING-NAMES
+    QTest::newRow("a missing name")
+        << QStringList{"%H/a.png", "%H/gone.png"} << QStringList{"a.png"}
+        << QStringList{"%H/a.png", "%H/gone.png"}
+        << "zelto: %H/gone.png: No such file or directory\n";
 }
 
 // With nothing running, a launch whose names are not all right still starts Zelto, on its own

@@ -372,7 +372,31 @@ void TestSingleInstance::badNamesAreReportedTheRestHandedOver_data()
     QTest::newRow("a voice file not in UTF-8 opens nothing")
         << QStringList{"%X", "-o", "%H/a.png"} << QStringList{"a.png"}
         << "void Core::runningAgain()" << QStringList{notText};
-    // MISSING-NAMES
+    // Names that are not there are reported; the running instance still gets them and says
+    // what it could not read.
+    const QString missing = QStringLiteral(": No such file or directory");
+    QTest::newRow("a missing name is reported, the others go")
+        << QStringList{"%H/a.png", "%H/gone.png"} << QStringList{"a.png"}
+        << "void Core::uploadData(QStringList) (\"%H/a.png\", \"%H/gone.png\")"
+        << QStringList{"zelto: %H/gone.png" + missing};
+    QTest::newRow("a missing name as typed")
+        << QStringList{"gone.png"} << QStringList{}
+        << "void Core::uploadData(QStringList) (\"%H/gone.png\")"
+        << QStringList{"zelto: gone.png" + missing};
+    QTest::newRow("a missing member of a zip")
+        << QStringList{"%H/a.png", "-z", "%H/gone.png"} << QStringList{"a.png"}
+        << "void Core::uploadDataZip(QStringList) (\"%H/a.png\", \"%H/gone.png\")"
+        << QStringList{"zelto: %H/gone.png" + missing};
+    QTest::newRow("a missing voice file") << QStringList{"%H/gone.zia", "-o"} << QStringList{}
+                                          << "void Core::openAudioImage(QString) \"%H/gone.zia\""
+                                          << QStringList{"zelto: %H/gone.zia" + missing};
+    QTest::newRow("after -- a switch is a missing name")
+        << QStringList{"--", "-z"} << QStringList{}
+        << "void Core::uploadData(QStringList) (\"%H/-z\")" << QStringList{"zelto: -z" + missing};
+    QTest::newRow("missing and not in UTF-8")
+        << QStringList{"%X", "gone.png"} << QStringList{}
+        << "void Core::uploadData(QStringList) (\"%H/gone.png\")"
+        << QStringList{notText, "zelto: gone.png" + missing};
 }
 
 void TestSingleInstance::badNamesAreReportedTheRestHandedOver()
