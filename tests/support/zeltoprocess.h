@@ -29,6 +29,7 @@ public:
     void stop();
 
     int exitCode() const { return m_process.exitCode(); }
+    qint64 processId() const { return m_process.processId(); }
     QString standardOutput();
     QString trace();
 
