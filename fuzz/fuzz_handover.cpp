@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HandOverMessage::decode(raw, &ignored);
 
     // The same bytes as a launch: the folder, then arguments, separated by NUL (argv cannot
-    // hold NUL). Only valid UTF-8 has a defined meaning on the receiving side.
+    // hold NUL). The launcher passes on only what it takes for UTF-8, so it must agree with
+    // the receiving side on what is text: nothing it sends may be dropped, nothing it leaves
+    // out could have been read.
     std::vector<std::string> parts(1);
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0)
@@ -26,11 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         else
             parts.back() += char(data[i]);
     }
+    bool allText = true;
     for (const std::string &part : parts) {
-        const QString text = QString::fromStdString(part);
-        if (text.toStdString() != part)
-            return 0;
+        const bool text = QString::fromStdString(part).toStdString() == part;
+        if (isValidUtf8(part) != text)
+            __builtin_trap();
+        allText = allText && text;
     }
+    if (!allText)
+        return 0;
     const std::vector<std::string> arguments(parts.begin() + 1, parts.end());
     HandOverMessage message;
     if (!HandOverMessage::decode(QByteArray::fromStdString(encodeHandOver(parts[0], arguments)),

@@ -15,6 +15,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -112,7 +113,16 @@ int main(int argc, char *argv[])
         QLoggingCategory::setFilterRules(QStringLiteral("zelto.*.debug=true"));
 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication app(argc, argv);
+    // Qt names every X11 window (WM_CLASS) after argv[0] and the application name: they are
+    // "zelto" and "Zelto", as in the desktop entry, though the file started is zelto-app, so
+    // docks, window rules and the entry's actions find the windows. Both are set before the
+    // first window exists.
+    QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
+    static char instanceName[] = "zelto";
+    std::vector<char *> qtArguments(argv, argv + argc + 1); // with argv's closing null
+    qtArguments[0] = instanceName;
+    QApplication app(argc, qtArguments.data());
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelto"));
     initZeltoResources();
 
     if (SingleApplication::sendToRunningInstance(QCoreApplication::arguments())) {
@@ -123,11 +133,11 @@ int main(int argc, char *argv[])
     single.listen();
 
     installFont();
+    protectTemporaryFolder();
 
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignal quitOnSignal;
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELTO_VERSION));
-    QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
 
     if (commandLine.hasBetaHosts()) {
         printLines(

@@ -2,14 +2,12 @@
 
 #include "app/commandline.h"
 #include "app/handovermessage.h"
+#include "common/instancesocket.h"
 #include "common/tracecategories.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
 
 namespace {
 constexpr int kTimeoutMs = 30000;
@@ -19,21 +17,31 @@ constexpr int kMaxMessageBytes = 1 << 20;
 
 SingleApplication::SingleApplication(QObject *parent) : QObject(parent) {}
 
-// The launcher (src/launcher) finds the socket by the same rule without Qt: change both.
-QString SingleApplication::serverName()
+// The launcher (src/launcher) finds the socket by the same rule, InstanceSocket's.
+QString SingleApplication::serverName(bool create)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime + QStringLiteral("/ZeltoApp");
-    return QDir::tempPath() + QStringLiteral("/ZeltoApp-%1").arg(getuid());
+    std::string problem;
+    const QString name = QString::fromStdString(InstanceSocket::path(create, &problem));
+    if (name.isEmpty())
+        qCWarning(lcApp) << "SingleApplication:" << QString::fromStdString(problem);
+    return name;
 }
 
 bool SingleApplication::sendToRunningInstance(const QStringList &arguments)
 {
+    const QString name = serverName(false);
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(serverName(), QIODevice::ReadWrite);
+    socket.connectToServer(name, QIODevice::ReadWrite);
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
+    // Whoever else listens there would receive the names: only this user's instance may.
+    if (!InstanceSocket::peerIsThisUser(int(socket.socketDescriptor()))) {
+        qCWarning(lcApp) << "SingleApplication: another user listens on" << name
+                         << "- nothing handed over";
+        return false;
+    }
 
     // Relative paths mean this launch's folder, which the running instance does not share:
     // the folder goes with the arguments, and the receiver reads them as a first launch would.
@@ -50,7 +58,9 @@ bool SingleApplication::listen()
 {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = serverName();
+    const QString name = serverName(true);
+    if (name.isEmpty())
+        return false;
     if (!m_server->listen(name)) {
         // A socket file left by a crashed instance: nobody answered on it, so take it over.
         QLocalServer::removeServer(name);

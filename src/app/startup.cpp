@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
+#include "common/apppaths.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
 
@@ -29,4 +31,10 @@ void checkLanguage()
         settings->setLanguage(russian ? QStringLiteral("ru") : QStringLiteral("en"));
     }
     settings->checkTranslate();
+}
+
+void protectTemporaryFolder()
+{
+    if (QFileInfo(appTmpPath).isDir() && !makeOwnerOnlyFolder(appTmpPath))
+        qCWarning(lcApp) << "cannot make" << appTmpPath << "owner-only";
 }

@@ -86,13 +86,9 @@ void CaptureExporter::clearTemporaryFolders()
     }
 }
 
-bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path) const
-{
-    return writeCapture(image, path, imageFormat());
-}
+namespace {
 
-bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path,
-                                   const ImageFormat &format) const
+QByteArray encoded(const QPixmap &image, const CaptureExporter::ImageFormat &format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -101,14 +97,37 @@ bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path,
     writer.setQuality(format.quality);
     if (!writer.write(image.toImage())) {
         qCWarning(lcCapture) << "cannot encode the capture:" << writer.errorString();
-        return false;
+        return QByteArray();
     }
+    return bytes;
+}
+
+// An owner-only file (0600) is readable by nobody else from its first byte; otherwise the file
+// gets the usual mode of the user's umask.
+bool writeFile(const QByteArray &bytes, const QString &path, bool ownerOnly)
+{
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        file.write(bytes) != bytes.size()) {
         qCWarning(lcCapture) << "cannot write" << path << file.errorString();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path) const
+{
+    return writeCapture(image, path, imageFormat());
+}
+
+bool CaptureExporter::writeCapture(const QPixmap &image, const QString &path,
+                                   const ImageFormat &format) const
+{
+    const QByteArray bytes = encoded(image, format);
+    return !bytes.isEmpty() && writeFile(bytes, path, false);
 }
 
 QString CaptureExporter::writeTemporaryCapture(const QPixmap &image) const
@@ -116,14 +135,15 @@ QString CaptureExporter::writeTemporaryCapture(const QPixmap &image) const
     const ImageFormat format = imageFormat();
     const QString fileName =
         appTmpPath + QString::number(QDateTime::currentMSecsSinceEpoch()) + format.extension;
-    QDir().mkpath(appTmpPath);
-    if (!writeCapture(image, fileName))
+    // A capture whose upload fails stays here: it is nobody else's to read.
+    if (!makeOwnerOnlyFolder(appTmpPath))
+        qCWarning(lcCapture) << "cannot make" << appTmpPath << "owner-only";
+    // Encoded once for both files; the copy in the user's own folder has the usual mode.
+    const QByteArray bytes = encoded(image, format);
+    if (bytes.isEmpty() || !writeFile(bytes, fileName, true))
         return QString();
-    if (Setting::instance()->getValue(QStringLiteral("useSaveScreen")).toBool()) {
-        const QString copy = saveFolderCopyPath(format.extension);
-        if (!QFile::copy(fileName, copy))
-            qCWarning(lcCapture) << "cannot copy the capture to" << copy;
-    }
+    if (Setting::instance()->getValue(QStringLiteral("useSaveScreen")).toBool())
+        writeFile(bytes, saveFolderCopyPath(format.extension), false);
     return fileName;
 }
 

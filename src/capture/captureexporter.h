@@ -38,11 +38,12 @@ public:
     static void clearTemporaryFolders();
 
     // Encodes the image in the stored format, or in `format`; false (and traced) when it cannot
-    // be written.
+    // be written. The file gets the usual mode of the user's umask.
     bool writeCapture(const QPixmap &image, const QString &path) const;
     bool writeCapture(const QPixmap &image, const QString &path, const ImageFormat &format) const;
-    // Writes the capture into the temporary folder, and a copy into the save folder when
-    // "useSaveScreen" is on; the temporary file's path, or empty on failure.
+    // Writes the capture, owner-only, into the temporary folder (itself owner-only), and a copy
+    // into the save folder when "useSaveScreen" is on; the temporary file's path, or empty on
+    // failure.
     QString writeTemporaryCapture(const QPixmap &image) const;
     // A free name in the save folder for a capture taken now ("dd-MM-yyyy hh-mm-ss", then
     // " (2)", " (3)" for captures within the same second).

@@ -1,6 +1,7 @@
 #include "common/apppaths.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -26,3 +27,10 @@ const QString randomAlphabet =
 
 const char *const defaultMainFontColor = "#25282c";
 const char *const defaultMainFontFamily = "Arial";
+
+bool makeOwnerOnlyFolder(const QString &folder)
+{
+    return QDir().mkpath(folder) &&
+           QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+}

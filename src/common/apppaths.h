@@ -10,6 +10,10 @@ extern const QString appAudioPath;
 extern const QString appUpdatePath;
 extern const QString appErrorLogPath;
 
+// Creates `folder` (and its parents) when missing and leaves it to the owner alone (0700),
+// also when an earlier version made it readable by everyone. False when it cannot.
+bool makeOwnerOnlyFolder(const QString &folder);
+
 // Source alphabet of random identifiers.
 extern const QString randomAlphabet;
 

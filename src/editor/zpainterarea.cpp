@@ -85,7 +85,7 @@ ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)
 
 void ZPainterArea::readDrawingSettings()
 {
-    const Setting *settings = Setting::instance();
+    Setting *settings = Setting::instance();
     const int colorX = settings->getValue(QStringLiteral("colorColorLine")).toInt();
     setCurrentColorX(colorX);
     setCurrentColor(ColorPalette::colorAt(colorX));

@@ -3,10 +3,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +53,43 @@ QString storedValue(const QString &dataFolder, const QString &name)
     return value;
 }
 
+// The process listening on a local socket, or 0.
+pid_t listenerOf(const QString &socketName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(1000))
+        return 0;
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) !=
+        0)
+        return 0;
+    return credentials.pid;
+}
+
+QStringList commandLineOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments;
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast(); // after the last NUL
+    return arguments;
+}
+
+// Gone, or dead and waiting for its parent.
+bool hasEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -68,6 +112,9 @@ private slots:
     void runScriptKeepsFolderAndService();
     void autostartHonouredFromTheFirstStart();
     void debugTracesOnlyWhenAsked();
+    void keptCapturesBecomeOwnerOnlyAtStart();
+    void badNamesStartTheProgramOnItsOwn_data();
+    void badNamesStartTheProgramOnItsOwn();
 
 private:
     QString newRoot() { return m_dir.filePath(QString::number(++m_roots)); }
@@ -112,6 +159,7 @@ void TestCommandLine::dispatchesArguments_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("expected"); // trace lines that must appear
     QTest::addColumn<QStringList>("absent");   // trace texts that must not
+    QTest::addColumn<QStringList>("files");    // made in the home folder first
 
     const QString uploadData = QStringLiteral("void Core::uploadData(QStringList)");
     const QString uploadZip = QStringLiteral("void Core::uploadDataZip(QStringList)");
@@ -119,52 +167,56 @@ void TestCommandLine::dispatchesArguments_data()
 
     QTest::newRow("plain files") << QStringList{"%H/a.png", "%H/b.png"}
                                  << QStringList{uploadData + " (\"%H/a.png\", \"%H/b.png\")"}
-                                 << QStringList{uploadZip, openAudio};
+                                 << QStringList{uploadZip, openAudio}
+                                 << QStringList{"a.png", "b.png"};
     QTest::newRow("-updcomp uploads nothing")
         << QStringList{"-updcomp", "%H/a.png"} << QStringList{}
-        << QStringList{uploadData, uploadZip, openAudio};
+        << QStringList{uploadData, uploadZip, openAudio} << QStringList{};
     QTest::newRow("voice file then -o")
         << QStringList{"%H/voice.zia", "-o"} << QStringList{openAudio + " \"%H/voice.zia\""}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{"voice.zia"};
     QTest::newRow("-o first passes the switch itself")
         << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"%H/-o\""}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{"-o"};
     QTest::newRow("-z makes one zip of every other argument")
         << QStringList{"%H/a.png", "-z", "%H/b.png", "-z"}
-        << QStringList{uploadZip + " (\"%H/a.png\", \"%H/b.png\")"} << QStringList{uploadData};
+        << QStringList{uploadZip + " (\"%H/a.png\", \"%H/b.png\")"} << QStringList{uploadData}
+        << QStringList{"a.png", "b.png"};
     QTest::newRow("only temporary screenshots: no upload")
         << QStringList{"/var/folders/x1/T/TemporaryItems/NSIRD_screencaptureui_1/Shot.png"}
         << QStringList{"Ignoring macOS temporary screenshot: "
                        "\"/var/folders/x1/T/TemporaryItems/NSIRD_screencaptureui_1/Shot.png\""}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
     QTest::newRow("temporary screenshot dropped, other files kept")
         << QStringList{"/var/folders/x1/T/TemporaryItems/screencaptureui_2/S.png", "%H/a.png"}
-        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{};
+        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{} << QStringList{"a.png"};
     QTest::newRow("-beta values fall through to the file rule")
         << QStringList{"-beta", "auth.test", "api.test"}
         << QStringList{uploadData + " (\"%H/-beta\", \"%H/auth.test\", \"%H/api.test\")"}
-        << QStringList{};
+        << QStringList{} << QStringList{"-beta", "auth.test", "api.test"};
     QTest::newRow("relative names mean the launch folder")
         << QStringList{"shot.png", "sub/../b.png"}
-        << QStringList{uploadData + " (\"%H/shot.png\", \"%H/b.png\")"} << QStringList{};
+        << QStringList{uploadData + " (\"%H/shot.png\", \"%H/b.png\")"} << QStringList{}
+        << QStringList{"shot.png", "b.png", "sub/"};
     QTest::newRow("-server and its address are no files")
         << QStringList{"-server", "https://127.0.0.1:9", "%H/a.png"}
-        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{"/https:"};
+        << QStringList{uploadData + " (\"%H/a.png\")"} << QStringList{"/https:"}
+        << QStringList{"a.png"};
     QTest::newRow("after -- everything is a file")
         << QStringList{"--", "-screen", "%H/a.png"}
         << QStringList{uploadData + " (\"%H/-screen\", \"%H/a.png\")"}
-        << QStringList{"void Core::fragmentScreen()"};
+        << QStringList{"void Core::fragmentScreen()"} << QStringList{"-screen", "a.png"};
     QTest::newRow("-screen starts a fragment capture")
         << QStringList{"-screen"}
         << QStringList{"void Core::fragmentScreen()", "void Core::screen(bool, bool) false false"}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
     QTest::newRow("-full-screen starts a full-screen capture")
         << QStringList{"-full-screen"}
         << QStringList{"void Core::fullScreen()", "void Core::screen(bool, bool) true false"}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
     QTest::newRow("-quick-screen starts a quick capture")
         << QStringList{"-quick-screen"} << QStringList{"void Core::quickScreen()"}
-        << QStringList{uploadData};
+        << QStringList{uploadData} << QStringList{};
 }
 
 void TestCommandLine::dispatchesArguments()
@@ -172,9 +224,17 @@ void TestCommandLine::dispatchesArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, absent);
+    QFETCH(QStringList, files);
 
     ZeltoProcess zelto(newRoot());
     const QString home = zelto.homeFolder();
+    // Every name is there: the launch becomes the program itself, whose traces these are.
+    for (const QString &file : files) {
+        const QString path = home + QLatin1Char('/') + file;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile made(path);
+        QVERIFY(file.endsWith(QLatin1Char('/')) || made.open(QIODevice::WriteOnly));
+    }
     for (QString &argument : arguments)
         argument.replace(QLatin1String("%H"), home);
     zelto.start(arguments);
@@ -192,7 +252,15 @@ void TestCommandLine::dispatchesArguments()
 void TestCommandLine::betaSetsHostsAndStarts()
 {
     ZeltoProcess zelto(newRoot());
-    zelto.start({QStringLiteral("-beta"), QStringLiteral("auth.test"), QStringLiteral("api.test")});
+    const QStringList arguments = {QStringLiteral("-beta"), QStringLiteral("auth.test"),
+                                   QStringLiteral("api.test")};
+    // The program reads these as file names too (see dispatchesArguments): there they are, so
+    // the launch becomes the program itself.
+    for (const QString &name : arguments) {
+        QFile file(zelto.homeFolder() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    zelto.start(arguments);
     QVERIFY(zelto.waitForTrace(kLoopStarted));
     QVERIFY(zelto.standardOutput().startsWith(QStringLiteral(
         "!!!!!!! ------------------- START BETA MODE --------------------- !!!!!!\n"
@@ -397,6 +465,87 @@ void TestCommandLine::debugTracesOnlyWhenAsked()
     QVERIFY(!zelto.trace().contains(startTrace));
     // Logged out, nothing is decrypted, so the cipher has nothing to complain about.
     QVERIFY(!zelto.trace().contains(QStringLiteral("blowfish")));
+}
+
+void TestCommandLine::keptCapturesBecomeOwnerOnlyAtStart()
+{
+    ZeltoProcess zelto(newRoot());
+    // An earlier version kept a capture whose upload failed in a folder open to everyone.
+    const QString tmp = zelto.dataFolder() + QStringLiteral("tmp");
+    QVERIFY(QDir().mkpath(tmp));
+    QVERIFY(chmod(QFile::encodeName(tmp).constData(), 0755) == 0);
+    QFile kept(tmp + QStringLiteral("/1700000000000.png"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("capture");
+    kept.close();
+
+    zelto.start({});
+    QVERIFY(zelto.waitForTrace(kLoopStarted));
+    struct stat info
+    {
+    };
+    QCOMPARE(stat(QFile::encodeName(tmp).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    QVERIFY(kept.exists());
+}
+
+void TestCommandLine::badNamesStartTheProgramOnItsOwn_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");   // made in the home folder first
+    QTest::addColumn<QStringList>("program"); // the arguments the program gets
+    QTest::addColumn<QString>("reported");
+
+    QTest::newRow("a name not in UTF-8")
+        << QStringList{"%H/a.png", "%X"} << QStringList{"a.png"} << QStringList{"%H/a.png"}
+        << "zelto: bad\\xff.png: not valid UTF-8, left out\n";
+    QTest::newRow("a missing name")
+        << QStringList{"%H/a.png", "%H/gone.png"} << QStringList{"a.png"}
+        << QStringList{"%H/a.png", "%H/gone.png"}
+        << "zelto: %H/gone.png: No such file or directory\n";
+}
+
+// With nothing running, a launch whose names are not all right still starts Zelto, on its own
+// (its own session), and says so by its status.
+void TestCommandLine::badNamesStartTheProgramOnItsOwn()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, program);
+    QFETCH(QString, reported);
+
+    const QString root = newRoot();
+    ZeltoProcess zelto(root);
+    const QString home = zelto.homeFolder();
+    for (const QString &file : files) {
+        QFile made(home + QLatin1Char('/') + file);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+    }
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("%H"), home);
+    for (QString &argument : program)
+        argument.replace(QLatin1String("%H"), home);
+    reported.replace(QLatin1String("%H"), home);
+
+    zelto.startWithRawNames(arguments);
+    QVERIFY(zelto.waitForExit());
+    QCOMPARE(zelto.exitCode(), 1);
+    QVERIFY2(zelto.trace().startsWith(reported), qPrintable(zelto.trace()));
+
+    pid_t pid = 0;
+    const QString socketName = root + QStringLiteral("/runtime/ZeltoApp");
+    QTRY_VERIFY_WITH_TIMEOUT((pid = listenerOf(socketName)) != 0, 20000);
+    const QStringList running = commandLineOf(pid);
+    QVERIFY(!running.isEmpty());
+    QVERIFY2(running.first().endsWith(QStringLiteral("/zelto-app")), qPrintable(running.first()));
+    QCOMPARE(running.mid(1), program);
+    QCOMPARE(getsid(pid), pid);
+    // A signal that comes while it still starts up is lost: ask until it has gone.
+    for (int i = 0; i < 40 && !hasEnded(pid); ++i) {
+        kill(pid, SIGTERM);
+        QTest::qWait(500);
+    }
+    QVERIFY(hasEnded(pid));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

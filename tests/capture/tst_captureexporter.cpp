@@ -10,8 +10,25 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return mode_t(-1);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
 // What a finished capture becomes on disk and on the clipboard, with no window and no
-// controller.
+// controller. The temporary file an upload reads (and that stays when the upload fails) is the
+// user's alone; a copy in a folder of the user's choice is not.
 class TestCaptureExporter : public QObject
 {
     Q_OBJECT
@@ -24,6 +41,9 @@ private slots:
     void unwritablePlacesFailQuietly();
     void clearingKeepsCapturesNeverSent();
     void clipboardGetsThePicture();
+    void temporaryCaptureIsOwnerOnly_data();
+    void temporaryCaptureIsOwnerOnly();
+    void savedCopiesKeepTheUsualMode();
 
 private:
     QPixmap picture() const;
@@ -162,6 +182,56 @@ void TestCaptureExporter::clipboardGetsThePicture()
     QCOMPARE(clipboard->image().size(), QSize(40, 30));
     QCOMPARE(clipboard->image().pixel(3, 4), qRgb(250, 0, 0));
     QVERIFY(clipboard->text().isEmpty());
+}
+
+void TestCaptureExporter::temporaryCaptureIsOwnerOnly_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("folder made now") << false;
+    // An earlier version made the folder readable by everyone.
+    QTest::newRow("folder left open by an earlier run") << true;
+}
+
+void TestCaptureExporter::temporaryCaptureIsOwnerOnly()
+{
+    QFETCH(bool, folderExists);
+    QDir(appTmpPath).removeRecursively();
+    const mode_t oldMask = umask(022);
+    if (folderExists) {
+        QVERIFY(QDir().mkpath(appTmpPath));
+        QVERIFY(chmod(QFile::encodeName(appTmpPath).constData(), 0755) == 0);
+    }
+
+    CaptureExporter exporter(QGuiApplication::clipboard());
+    const QString file = exporter.writeTemporaryCapture(picture());
+    umask(oldMask);
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QFileInfo(file).size() > 0);
+    QCOMPARE(modeOf(file), mode_t(0600));
+    QCOMPARE(modeOf(appTmpPath), mode_t(0700));
+}
+
+void TestCaptureExporter::savedCopiesKeepTheUsualMode()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("modes"));
+    QVERIFY(QDir().mkpath(folder));
+    m_settings->setValue(QStringLiteral("useSaveScreen"), 1);
+    m_settings->setValue(QStringLiteral("saveScreenFolder"), folder);
+    const mode_t oldMask = umask(022);
+    CaptureExporter exporter(QGuiApplication::clipboard());
+    const QString saved = folder + QStringLiteral("/saved.png");
+    const bool written = exporter.writeCapture(picture(), saved);
+    const QString temporary = exporter.writeTemporaryCapture(picture());
+    umask(oldMask);
+    QVERIFY(written);
+    QCOMPARE(modeOf(saved), mode_t(0644));
+    // The copy kept beside the temporary capture is the user's ordinary file.
+    QVERIFY(!temporary.isEmpty());
+    const QStringList copies = QDir(folder).entryList(QDir::Files).filter(
+        QRegularExpression(QStringLiteral("^\\d\\d-\\d\\d-\\d{4} ")));
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(modeOf(folder + QLatin1Char('/') + copies.first()), mode_t(0644));
+    QCOMPARE(modeOf(temporary), mode_t(0600));
 }
 
 QTEST_MAIN(TestCaptureExporter)

@@ -54,6 +54,18 @@ void ZeltoProcess::start(const QStringList &arguments)
     m_process.waitForStarted();
 }
 
+void ZeltoProcess::startWithRawNames(const QStringList &arguments)
+{
+    QString script = QStringLiteral("exec \"$0\"");
+    for (int i = 0; i < arguments.size(); ++i)
+        script += arguments.at(i) == QLatin1String("%X")
+                      ? QStringLiteral(" \"$(printf 'bad\\377.png')\"")
+                      : QStringLiteral(" \"${%1}\"").arg(i + 1);
+    startProgram(QStringLiteral("/bin/sh"),
+                 QStringList{QStringLiteral("-c"), script, QStringLiteral(ZELTO_BINARY)} +
+                     arguments);
+}
+
 void ZeltoProcess::startProgram(const QString &program, const QStringList &arguments)
 {
     m_process.start(program, arguments);

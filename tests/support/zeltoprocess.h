@@ -17,6 +17,9 @@ public:
     // Runs on the real xcb platform of the test's DISPLAY instead of offscreen.
     void useDisplay();
     void start(const QStringList &arguments);
+    // The same, through the shell, where each "%X" becomes the name "bad\xff.png", which is
+    // not valid UTF-8 (QProcess passes only text).
+    void startWithRawNames(const QStringList &arguments);
     // Runs another program (a launcher script) in the same environment.
     void startProgram(const QString &program, const QStringList &arguments);
     void setWorkingDirectory(const QString &folder);
@@ -26,6 +29,7 @@ public:
     void stop();
 
     int exitCode() const { return m_process.exitCode(); }
+    qint64 processId() const { return m_process.processId(); }
     QString standardOutput();
     QString trace();
 
