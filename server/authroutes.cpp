@@ -48,10 +48,9 @@ QString param(const HttpRequest &request, const char *name)
 
 void AuthRoutes::install(HttpRouter &router)
 {
-    router.get("/join/email/check\\.xml",
-               [this](const HttpRequest &request, HttpResponse &response) {
-                   checkEmail(request, response);
-               });
+    router.get("/join/email/check.xml", [this](const HttpRequest &request, HttpResponse &response) {
+        checkEmail(request, response);
+    });
     router.post("/oauth2/token",
                 [this](const HttpRequest &request, HttpResponse &response,
                        const ContentReader &reader) { passwordGrant(request, response, reader); });

@@ -39,15 +39,14 @@ void DriveRoutes::install(HttpRouter &router)
     router.post("/drive/v1/history_code",
                 [this](const HttpRequest &request, HttpResponse &response,
                        const ContentReader &reader) { historyCode(request, response, reader); });
-    router.get("/drive/v1/files/([^/]+)",
-               [this](const HttpRequest &request, HttpResponse &response) {
-                   describe(request, response);
-               });
-    router.put("/upload/drive/v1/files/([^/]+)", [this](const HttpRequest &request,
-                                                        HttpResponse &response,
-                                                        const ContentReader &reader) {
-        receive(request, response, reader, QString::fromStdString(request.matches[1].str()), true);
+    router.get("/drive/v1/files/*", [this](const HttpRequest &request, HttpResponse &response) {
+        describe(request, response);
     });
+    router.put(
+        "/upload/drive/v1/files/*",
+        [this](const HttpRequest &request, HttpResponse &response, const ContentReader &reader) {
+            receive(request, response, reader, QString::fromStdString(request.matches[1]), true);
+        });
     router.post("/upload/drive/v1/files", [this](const HttpRequest &request, HttpResponse &response,
                                                  const ContentReader &reader) {
         receive(request, response, reader, QString::fromStdString(request.param("parent")), false);
@@ -159,7 +158,7 @@ void DriveRoutes::describe(const HttpRequest &request, HttpResponse &response)
         return;
     }
     const std::optional<UploadItem> item =
-        m_context.uploads.item(QString::fromStdString(request.matches[1].str()));
+        m_context.uploads.item(QString::fromStdString(request.matches[1]));
     // Someone else's item looks exactly like a missing one.
     if (!item || item->accountId != account->id) {
         HttpReply::error(response, 404, "not_found");

@@ -28,7 +28,7 @@ QString cookie(const HttpRequest &request, const char *name)
 
 QString match(const HttpRequest &request, int index)
 {
-    return QString::fromStdString(request.matches[index].str());
+    return QString::fromStdString(request.matches[index]);
 }
 
 QString sizeText(qint64 bytes)
@@ -49,19 +49,18 @@ PublicRoutes::PublicRoutes(ServiceContext &context) : m_context(context), m_link
 
 void PublicRoutes::install(HttpRouter &router)
 {
-    router.get("/s/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+    router.get("/s/*", [this](const HttpRequest &request, HttpResponse &response) {
         page(request, response);
     });
-    router.get("/d/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+    router.get("/d/*", [this](const HttpRequest &request, HttpResponse &response) {
         direct(request, response);
     });
-    router.get("/d/([^/]+)/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+    router.get("/d/*/*", [this](const HttpRequest &request, HttpResponse &response) {
         folderFile(request, response);
     });
-    router.get("/login/([^/]+)/([^/]+)/([^/]+)",
-               [this](const HttpRequest &request, HttpResponse &response) {
-                   historyLogin(request, response);
-               });
+    router.get("/login/*/*/*", [this](const HttpRequest &request, HttpResponse &response) {
+        historyLogin(request, response);
+    });
     router.get("/history", [this](const HttpRequest &request, HttpResponse &response) {
         history(request, response);
     });

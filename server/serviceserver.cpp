@@ -368,6 +368,7 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         int lines;
         size_t bytes;
     } head{&request, 0, strlen(url)};
+    size_t targetBytes = strlen(url);
     const auto collectHeader = [](void *cls, MHD_ValueKind, const char *key, const char *value) {
         auto *target = static_cast<HeadSize *>(cls);
         target->request->headers.emplace(key, value ? value : "");
@@ -381,6 +382,8 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         return MHD_YES;
     };
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectParam, &request);
+    for (const auto &param : request.params)
+        targetBytes += param.first.size() + param.second.size() + 2;
     if (const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
         char text[INET6_ADDRSTRLEN] = {};
@@ -397,6 +400,8 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     // The library's memory per connection bounds the head roughly; these are the exact caps.
     if (head.lines > m_limits.maxHeadLines || head.bytes > size_t(m_limits.maxHeadBytes))
         return answerNow(connection, *exchange, 431, statusLine(431) + "\n");
+    if (targetBytes > size_t(m_limits.maxTargetBytes))
+        return answerNow(connection, *exchange, 414, statusLine(414) + "\n");
     const bool hasBody = request.isChunked() || request.contentLength() > 0;
     if (isBodyless(request.method) && hasBody)
         return answerNow(connection, *exchange, 400, "This request may not have a body.\n");

@@ -22,6 +22,8 @@ struct ServerLimits
     int idleSeconds = 30;
     int maxHeadBytes = 64 * 1024;
     int maxHeadLines = 100;
+    // A request target (path and query) longer than this is refused with 414 before routing.
+    int maxTargetBytes = 8 * 1024;
     int workers = 16;
 };
 

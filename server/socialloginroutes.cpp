@@ -11,7 +11,7 @@
 #include <QUrlQuery>
 
 namespace {
-const char networks[] = "/connect/(facebook|vkontakte|twitter|odnoklassniki)";
+const char networks[] = "/connect/{facebook|vkontakte|twitter|odnoklassniki}";
 const qint64 formLimit = 16 * 1024;
 
 QString hiddenField(const char *name, const QString &value)
@@ -73,7 +73,7 @@ void SocialLoginRoutes::showForm(const HttpRequest &request, HttpResponse &respo
         replyBadTarget(response);
         return;
     }
-    replyForm(response, 200, QString::fromStdString(request.matches[1].str()), continueUri, state,
+    replyForm(response, 200, QString::fromStdString(request.matches[1]), continueUri, state,
               QString(), QString());
 }
 
@@ -93,7 +93,7 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
     const auto field = [&form](const char *name) {
         return form.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
     };
-    const QString network = QString::fromStdString(request.matches[1].str());
+    const QString network = QString::fromStdString(request.matches[1]);
     const QString continueUri = field("continue_uri");
     const QString state = field("state");
     const LoopbackTarget target = LoopbackTarget::fromContinueUri(continueUri, state);

@@ -61,6 +61,8 @@ private slots:
     void headerFloodIsRefused();
     void headLimits_data();
     void headLimits();
+    void longTargetsAreRefused_data();
+    void longTargetsAreRefused();
     void connectionsPerAddressAreCapped();
     void loginsAreRateLimited();
     void hashingQueueIsBounded();
@@ -314,6 +316,41 @@ void TestServerLimits::headLimits()
     QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
              answer.left(100).constData());
     // A refused head ends its connection; the server goes on.
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::longTargetsAreRefused_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("status");
+
+    // Paths of every route with captures, past the length that once overflowed the stack of
+    // the route matcher, and just under the target limit, where they are routed as usual.
+    for (const char *prefix : {"/s/", "/d/", "/d/x/", "/drive/v1/files/", "/login/x/y/"}) {
+        QTest::addRow("%s 28000", prefix) << QString::fromLatin1(prefix) << 28000 << 414;
+        QTest::addRow("%s 8000", prefix) << QString::fromLatin1(prefix) << 8000
+                                         << (QByteArray(prefix) == "/drive/v1/files/" ? 401
+                                             : QByteArray(prefix) == "/login/x/y/"    ? 403
+                                                                                      : 404);
+    }
+    QTest::newRow("query 9000") << QStringLiteral("/ping?q=") << 9000 << 414;
+}
+
+void TestServerLimits::longTargetsAreRefused()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, length);
+    QFETCH(int, status);
+
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QByteArray answer = client.raw("GET " + prefix.toLatin1() + QByteArray(length, 'a') +
+                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+             answer.left(100).constData());
+    QVERIFY(server.isRunning());
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
 }
 
