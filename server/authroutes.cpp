@@ -51,9 +51,16 @@ void AuthRoutes::install(HttpRouter &router)
     router.get("/join/email/check.xml", [this](const HttpRequest &request, HttpResponse &response) {
         checkEmail(request, response);
     });
-    router.post("/oauth2/token",
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { passwordGrant(request, response, reader); });
+    // The client's credentials are in the head: a request without them is refused before
+    // any of its body is read, and no body is read past what a login form needs.
+    router
+        .post("/oauth2/token",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) { passwordGrant(request, response, reader); })
+        .setBodyLimit(formLimit)
+        .setGate([this](HttpRequest &request,
+                        HttpResponse &response) { return admitClient(request, response); },
+                 true);
     router.get("/oauth2/token", [this](const HttpRequest &request, HttpResponse &response) {
         codeGrant(request, response);
     });
@@ -79,6 +86,15 @@ bool AuthRoutes::hasClientCredentials(const HttpRequest &request) const
     const QString pair = QString::fromUtf8(*decoded);
     const int colon = pair.indexOf(QLatin1Char(':'));
     return colon > 0 && isClient(pair.left(colon), pair.mid(colon + 1));
+}
+
+bool AuthRoutes::admitClient(const HttpRequest &request, HttpResponse &response) const
+{
+    if (hasClientCredentials(request))
+        return true;
+    response.setHeader("WWW-Authenticate", "Basic realm=\"zelto\"");
+    HttpReply::error(response, 401, "invalid_client");
+    return false;
 }
 
 void AuthRoutes::replyToken(HttpResponse &response, qint64 accountId)
@@ -112,17 +128,16 @@ void AuthRoutes::checkEmail(const HttpRequest &request, HttpResponse &response)
 void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &response,
                                const ContentReader &reader)
 {
-    FormReader form(request, response, reader, m_context.serverLimit);
+    if (!admitClient(request, response)) {
+        BodyReader(request, response, reader, formLimit).discard();
+        return;
+    }
+    FormReader form(request, response, reader, formLimit);
     const BodyReader::Result result = form.read(formLimit);
     if (result != BodyReader::Result::Complete) {
         HttpReply::error(response, BodyReader::statusFor(result),
                          result == BodyReader::Result::TooLarge ? "request_too_large"
                                                                 : "invalid_request");
-        return;
-    }
-    if (!hasClientCredentials(request)) {
-        response.setHeader("WWW-Authenticate", "Basic realm=\"zelto\"");
-        HttpReply::error(response, 401, "invalid_client");
         return;
     }
     if (form.value(QStringLiteral("grant_type")) != "password") {

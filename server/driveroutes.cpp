@@ -33,24 +33,39 @@ void DriveRoutes::install(HttpRouter &router)
     router.get("/drive/v1/about", [this](const HttpRequest &request, HttpResponse &response) {
         about(request, response);
     });
-    router.post("/drive/v1/files",
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { init(request, response, reader); });
-    router.post("/drive/v1/history_code",
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { historyCode(request, response, reader); });
+    router
+        .post("/drive/v1/files",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) { init(request, response, reader); })
+        .setBodyLimit(initLimit);
+    router
+        .post("/drive/v1/history_code",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) { historyCode(request, response, reader); })
+        .setBodyLimit(initLimit);
     router.get("/drive/v1/files/*", [this](const HttpRequest &request, HttpResponse &response) {
         describe(request, response);
     });
-    router.put(
-        "/upload/drive/v1/files/*",
-        [this](const HttpRequest &request, HttpResponse &response, const ContentReader &reader) {
-            receive(request, response, reader, QString::fromStdString(request.matches[1]), true);
-        });
-    router.post("/upload/drive/v1/files", [this](const HttpRequest &request, HttpResponse &response,
-                                                 const ContentReader &reader) {
-        receive(request, response, reader, QString::fromStdString(request.param("parent")), false);
-    });
+    // A streaming upload shows its token before it may take an upload worker.
+    const auto gate = [this](HttpRequest &request, HttpResponse &response) {
+        return BearerAuth::admit(request, response, m_context.accounts);
+    };
+    router
+        .put("/upload/drive/v1/files/*",
+             [this](const HttpRequest &request, HttpResponse &response,
+                    const ContentReader &reader) {
+                 receive(request, response, reader, QString::fromStdString(request.matches[1]),
+                         true);
+             })
+        .setGate(gate);
+    router
+        .post("/upload/drive/v1/files",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) {
+                  receive(request, response, reader,
+                          QString::fromStdString(request.param("parent")), false);
+              })
+        .setGate(gate);
 }
 
 QJsonObject DriveRoutes::selectFields(const QJsonObject &all, const std::string &fields)
@@ -95,7 +110,7 @@ void DriveRoutes::about(const HttpRequest &request, HttpResponse &response)
 void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
                        const ContentReader &reader)
 {
-    BodyReader body(request, response, reader, m_context.serverLimit);
+    BodyReader body(request, response, reader, initLimit);
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
         body.discard();
@@ -256,7 +271,7 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
 void DriveRoutes::historyCode(const HttpRequest &request, HttpResponse &response,
                               const ContentReader &reader)
 {
-    BodyReader(request, response, reader, m_context.serverLimit).discard();
+    BodyReader(request, response, reader, initLimit).discard();
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
         BearerAuth::reject(response);

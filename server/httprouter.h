@@ -38,13 +38,17 @@ public:
             m_bodyLimit = bytes;
             return *this;
         }
-        Route &setGate(Gate gate)
+        // The gate runs before the body of a request that streams (one too large to be read
+        // whole first, or chunked); with `everyBody` before every body.
+        Route &setGate(Gate gate, bool everyBody = false)
         {
             m_gate = std::move(gate);
+            m_gateEveryBody = everyBody;
             return *this;
         }
         qint64 bodyLimit() const { return m_bodyLimit; }
         const Gate &gate() const { return m_gate; }
+        bool gatesEveryBody() const { return m_gateEveryBody; }
 
     private:
         friend class HttpRouter;
@@ -63,6 +67,7 @@ public:
         BodyHandler m_bodyHandler;
         qint64 m_bodyLimit = 0;
         Gate m_gate;
+        bool m_gateEveryBody = false;
     };
 
     Route &get(const std::string &pattern, Handler handler);

@@ -83,12 +83,16 @@ struct Exchange
     MHD_Connection *connection = nullptr;
     std::mutex mutex;
     bool dispatched = false;
-    bool done = false;       // the route has finished: `response` is ready
-    bool suspended = false;  // the event loop stopped serving the connection for now
-    bool answered = false;   // the reply is queued
-    bool closed = false;     // the connection is gone
-    qint64 dropped = 0;      // body bytes that arrived after the route was done
-    bool replyFirst = false; // suspended in the first call until the reply is ready
+    bool done = false;        // the route has finished: `response` is ready
+    bool suspended = false;   // the event loop stopped serving the connection for now
+    bool answered = false;    // the reply is queued
+    bool closed = false;      // the connection is gone
+    qint64 dropped = 0;       // body bytes that arrived after the route was done
+    bool replyFirst = false;  // suspended in the first call until the reply is ready
+    bool gatePending = false; // suspended in the first call while the route's gate runs
+    bool gateDone = false;
+    bool gateRefused = false;
+    qint64 bodyLimit = 0; // the most of the body that is read, or dropped, for its route
 };
 
 // What the event loop knows of one connection between requests.
@@ -133,6 +137,8 @@ private:
     MHD_Result answerNow(MHD_Connection *connection, Exchange &exchange, int status,
                          const std::string &text);
     MHD_Result queue(Exchange &exchange);
+    MHD_Result openGate(const std::shared_ptr<Exchange> &exchange, const HttpRouter::Gate &gate);
+    const HttpRouter *currentRouter();
     void dispatch(const std::shared_ptr<Exchange> &exchange);
     void run(Exchange &exchange);
     void finish(HttpResponse &response);
@@ -405,13 +411,22 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     const bool hasBody = request.isChunked() || request.contentLength() > 0;
     if (isBodyless(request.method) && hasBody)
         return answerNow(connection, *exchange, 400, "This request may not have a body.\n");
-    // A body declared too large is refused by its route (in the route's own words) before
-    // any of it is read; so is any body sent to no route.
+    // A body declared larger than its route reads is refused by the route (in its own words)
+    // before any of it is read; so is any body sent to no route.
     if (!hasBody)
         exchange->body.end();
+    const HttpRouter *router = hasBody ? currentRouter() : nullptr;
+    const HttpRouter::Route *route = router ? router->find(request.method, request.path) : nullptr;
+    exchange->bodyLimit =
+        route && route->bodyLimit() > 0 ? std::min(route->bodyLimit(), m_bodyLimit) : m_bodyLimit;
+    const bool streams =
+        request.isChunked() || request.contentLength() >= qint64(dispatchThreshold);
     if (!hasBody) {
         dispatch(exchange);
-    } else if (request.contentLength() > m_bodyLimit) {
+    } else if (route && route->gate() && request.contentLength() <= exchange->bodyLimit &&
+               (streams || route->gatesEveryBody())) {
+        return openGate(exchange, route->gate());
+    } else if (request.contentLength() > exchange->bodyLimit) {
         // The reply can only go out before the body while the library is still in this
         // first call: wait here (suspended) for the route, then answer and close.
         exchange->replyFirst = true;
@@ -428,6 +443,54 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     return MHD_YES;
 }
 
+const HttpRouter *ServiceServer::Engine::currentRouter()
+{
+    std::lock_guard<std::mutex> lock(m_routerMutex);
+    return m_router;
+}
+
+MHD_Result ServiceServer::Engine::openGate(const std::shared_ptr<Exchange> &exchange,
+                                           const HttpRouter::Gate &gate)
+{
+    // The gate (credentials, the caller's share of the upload workers) runs on a worker
+    // while the connection waits in this first call, so nothing of the body is read, and no
+    // streaming worker is taken, for a request that is refused anyway.
+    exchange->gatePending = true;
+    const bool posted = m_pool.post([this, exchange, gate] {
+        bool pass = false;
+        try {
+            pass = gate(exchange->request, exchange->response);
+        } catch (const std::exception &e) {
+            AccessLog::event(QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what()));
+            exchange->response = HttpResponse();
+            HttpReply::text(exchange->response, 500, "Internal server error.\n");
+        }
+        if (!pass) {
+            BodyReader::closeConnection(exchange->response);
+            finish(exchange->response);
+            AccessLog::request(exchange->request, exchange->response);
+        }
+        std::lock_guard<std::mutex> lock(exchange->mutex);
+        exchange->gateRefused = !pass;
+        exchange->gateDone = true;
+        resume(*exchange);
+    });
+    if (!posted) {
+        exchange->gatePending = false;
+        return answerNow(exchange->connection, *exchange, 503, statusLine(503) + "\n");
+    }
+    std::unique_lock<std::mutex> lock(exchange->mutex);
+    if (exchange->gateDone) {
+        exchange->gatePending = false;
+        lock.unlock();
+        return exchange->gateRefused ? queue(*exchange) : MHD_YES;
+    }
+    exchange->suspended = true;
+    ++m_suspended;
+    MHD_suspend_connection(exchange->connection);
+    return MHD_YES;
+}
+
 MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &exchange,
                                           const char *data, size_t *size)
 {
@@ -435,6 +498,19 @@ MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &excha
     if (ex.answered) {
         *size = 0;
         return MHD_YES;
+    }
+    if (ex.gatePending) {
+        // The first call once more, after the gate resumed the connection.
+        ex.gatePending = false;
+        bool refused;
+        {
+            std::lock_guard<std::mutex> lock(ex.mutex);
+            refused = ex.gateRefused;
+        }
+        if (refused)
+            return queue(ex);
+        if (*size == 0)
+            return MHD_YES;
     }
     if (*size > 0) {
         bool done;
@@ -449,7 +525,7 @@ MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &excha
             // ends without one.
             ex.dropped += qint64(*size);
             *size = 0;
-            return ex.dropped > m_bodyLimit ? MHD_NO : MHD_YES;
+            return ex.dropped > ex.bodyLimit ? MHD_NO : MHD_YES;
         }
         ex.body.append(data, *size);
         *size = 0;
@@ -539,7 +615,7 @@ void ServiceServer::Engine::run(Exchange &exchange)
             BodyReader::closeConnection(response);
         } else if (!router->dispatch(request, response, exchange.body)) {
             // Bodies sent to no route at all are read and dropped as they stream.
-            BodyReader(request, response, exchange.body, m_bodyLimit).discard();
+            BodyReader(request, response, exchange.body, exchange.bodyLimit).discard();
             HttpReply::text(response, 404, statusLine(404) + "\n");
         }
     } catch (const std::exception &e) {

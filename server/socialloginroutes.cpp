@@ -26,9 +26,10 @@ void SocialLoginRoutes::install(HttpRouter &router)
     router.get(networks, [this](const HttpRequest &request, HttpResponse &response) {
         showForm(request, response);
     });
-    router.post(networks,
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { signIn(request, response, reader); });
+    router
+        .post(networks, [this](const HttpRequest &request, HttpResponse &response,
+                               const ContentReader &reader) { signIn(request, response, reader); })
+        .setBodyLimit(formLimit);
 }
 
 void SocialLoginRoutes::replyBadTarget(HttpResponse &response)
@@ -82,7 +83,7 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
 {
     QByteArray body;
     const BodyReader::Result result =
-        BodyReader(request, response, reader, m_context.serverLimit).readAll(formLimit, &body);
+        BodyReader(request, response, reader, formLimit).readAll(formLimit, &body);
     if (result != BodyReader::Result::Complete) {
         HttpReply::text(response, BodyReader::statusFor(result), "The form was not accepted.\n");
         return;

@@ -39,6 +39,28 @@ std::unique_ptr<QSslSocket> connectTls(const ServerProcess &server, const Servic
     return socket;
 }
 
+// A login form as the client sends it, with `extra` parts after its three fields.
+QByteArray loginBody(const QByteArray &email, const QByteArray &password,
+                     const QByteArray &extra = QByteArray())
+{
+    QByteArray body;
+    const QList<QPair<QByteArray, QByteArray>> fields = {
+        {"grant_type", "password"}, {"username", email}, {"password", password}};
+    for (const auto &field : fields)
+        body += "--b\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n" +
+                field.second + "\r\n";
+    return body + extra + "--b--\r\n";
+}
+
+QByteArray loginHead(qint64 length, const QByteArray &authorization)
+{
+    return "POST /oauth2/token HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + authorization +
+           "\r\nContent-Type: multipart/form-data; boundary=b\r\n" +
+           (length < 0 ? QByteArray("Transfer-Encoding: chunked\r\n")
+                       : "Content-Length: " + QByteArray::number(length) + "\r\n") +
+           "\r\n";
+}
+
 template <typename Sockets> int connectedCount(const Sockets &sockets)
 {
     int count = 0;
@@ -64,6 +86,9 @@ private slots:
     void longTargetsAreRefused_data();
     void longTargetsAreRefused();
     void connectionsPerAddressAreCapped();
+    void tokenRequestsAreBoundedBeforeTheirBody();
+    void loginFormsAreBounded_data();
+    void loginFormsAreBounded();
     void loginsAreRateLimited();
     void hashingQueueIsBounded();
 };
@@ -156,10 +181,19 @@ void TestServerLimits::slowRefusedBodiesHoldNoWorker()
 
     const ServiceClient::Reply ping = client.get(client.request(QStringLiteral("/ping?q=fast")));
     QCOMPARE(ping.status, 200);
-    // They are all still sending, and none has had its answer yet.
-    QCOMPARE(connectedCount(uploads), 40);
-    for (auto &socket : uploads)
-        QVERIFY(socket->readAll().isEmpty());
+    // Each was refused on its head, without waiting for its body, and let go.
+    std::vector<QByteArray> answers(uploads.size());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            int refused = 0;
+            for (size_t i = 0; i < uploads.size(); ++i) {
+                answers[i] += uploads[i]->readAll();
+                refused += answers[i].startsWith("HTTP/1.1 401") ? 1 : 0;
+            }
+            return refused == 40;
+        }(),
+        10000);
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(uploads), 0, 10000);
 }
 
 void TestServerLimits::slowUploadsDoNotStallRequests()
@@ -370,6 +404,68 @@ void TestServerLimits::connectionsPerAddressAreCapped()
     QTRY_COMPARE_WITH_TIMEOUT(extra->state(), QAbstractSocket::UnconnectedState, 5000);
     QCOMPARE(connectedCount(held), 5);
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=other"))).status, 200);
+}
+
+void TestServerLimits::tokenRequestsAreBoundedBeforeTheirBody()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // Only the heads are sent: each answer must come before any of the body.
+    const QByteArray large =
+        client.raw(loginHead(200 << 20, ServiceClient::basicAuthorization()), 5000);
+    QVERIFY2(large.startsWith("HTTP/1.1 413") && large.contains("request_too_large"),
+             large.left(200).constData());
+    const QByteArray wrongClient =
+        client.raw(loginHead(-1, ServiceClient::basicAuthorization("1_win", "wrong")) +
+                       "10\r\n--b\r\nContent-Dispo\r\n",
+                   5000);
+    QVERIFY2(wrongClient.startsWith("HTTP/1.1 401") && wrongClient.contains("invalid_client"),
+             wrongClient.left(200).constData());
+    const QByteArray noClient = client.raw(loginHead(40000, "Bearer x"), 5000);
+    QVERIFY2(noClient.startsWith("HTTP/1.1 401"), noClient.left(200).constData());
+    // A chunked login from the client is read as before.
+    const QByteArray body = loginBody("chunked@example.org", "pw");
+    const QByteArray chunked =
+        client.raw(loginHead(-1, ServiceClient::basicAuthorization()) +
+                   QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n");
+    QVERIFY2(chunked.startsWith("HTTP/1.1 200") && chunked.contains("access_token"),
+             chunked.left(200).constData());
+}
+
+void TestServerLimits::loginFormsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<int>("status");
+
+    const auto parts = [](int count, int nameBytes) {
+        QByteArray extra;
+        for (int i = 0; i < count; ++i)
+            extra += "--b\r\nContent-Disposition: form-data; name=\"" + QByteArray::number(i) +
+                     QByteArray(nameBytes, 'n') + "\"\r\n\r\n\r\n";
+        return extra;
+    };
+    QTest::newRow("a few more parts") << parts(8, 8) << 200;
+    QTest::newRow("many empty parts") << parts(600, 1) << 413;
+    QTest::newRow("a long name") << parts(1, 1000) << 413;
+}
+
+void TestServerLimits::loginFormsAreBounded()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(int, status);
+
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // A valid login with parts after it that the server has no use for: it keeps no more
+    // than a bounded number of them, and of bounded names.
+    const QByteArray body = loginBody("bounded@example.org", "pw", extra);
+    QVERIFY(body.size() < 64 * 1024);
+    const QByteArray answer =
+        client.raw(loginHead(body.size(), ServiceClient::basicAuthorization()) + body);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+             answer.left(200).constData());
 }
 
 void TestServerLimits::loginsAreRateLimited()
