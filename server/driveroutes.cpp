@@ -110,7 +110,7 @@ void DriveRoutes::about(const HttpRequest &request, HttpResponse &response)
 void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
                        const ContentReader &reader)
 {
-    BodyReader body(request, response, reader, initLimit);
+    BodyReader body(request, response, reader, m_context.bodyLimit(initLimit));
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
         body.discard();
@@ -271,7 +271,7 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
 void DriveRoutes::historyCode(const HttpRequest &request, HttpResponse &response,
                               const ContentReader &reader)
 {
-    BodyReader(request, response, reader, initLimit).discard();
+    BodyReader(request, response, reader, m_context.bodyLimit(initLimit)).discard();
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
         BearerAuth::reject(response);

@@ -32,10 +32,12 @@ public:
     {
     public:
         // The largest body this route reads (0: the server's limit). A body declared larger
-        // is refused by the route before any of it is read.
-        Route &setBodyLimit(qint64 bytes)
+        // is refused by the route before any of it is read; the connection then drops it
+        // and answers after it, or, with `refuseFirst`, answers at once and closes.
+        Route &setBodyLimit(qint64 bytes, bool refuseFirst = false)
         {
             m_bodyLimit = bytes;
+            m_refuseExcess = refuseFirst;
             return *this;
         }
         // The gate runs before the body of a request that streams (one too large to be read
@@ -49,6 +51,7 @@ public:
         qint64 bodyLimit() const { return m_bodyLimit; }
         const Gate &gate() const { return m_gate; }
         bool gatesEveryBody() const { return m_gateEveryBody; }
+        bool refusesExcess() const { return m_refuseExcess; }
 
     private:
         friend class HttpRouter;
@@ -68,6 +71,7 @@ public:
         qint64 m_bodyLimit = 0;
         Gate m_gate;
         bool m_gateEveryBody = false;
+        bool m_refuseExcess = false;
     };
 
     Route &get(const std::string &pattern, Handler handler);

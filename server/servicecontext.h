@@ -23,4 +23,10 @@ struct ServiceContext
     QString clientSecret;
     // No request body may be larger than this.
     qint64 serverLimit = 0;
+
+    // What a route that reads at most `routeLimit` may read under the server's limit.
+    qint64 bodyLimit(qint64 routeLimit) const
+    {
+        return routeLimit < serverLimit ? routeLimit : serverLimit;
+    }
 };

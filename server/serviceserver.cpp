@@ -92,7 +92,6 @@ struct Exchange
     bool gatePending = false; // suspended in the first call while the route's gate runs
     bool gateDone = false;
     bool gateRefused = false;
-    qint64 bodyLimit = 0; // the most of the body that is read, or dropped, for its route
 };
 
 // What the event loop knows of one connection between requests.
@@ -417,16 +416,18 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         exchange->body.end();
     const HttpRouter *router = hasBody ? currentRouter() : nullptr;
     const HttpRouter::Route *route = router ? router->find(request.method, request.path) : nullptr;
-    exchange->bodyLimit =
-        route && route->bodyLimit() > 0 ? std::min(route->bodyLimit(), m_bodyLimit) : m_bodyLimit;
+    // A body over its route's limit is read and dropped by the connection (its 413 then
+    // reaches the client intact) unless the route refuses such bodies before they come.
+    const bool refusedFirst = route && route->refusesExcess() && route->bodyLimit() > 0 &&
+                              request.contentLength() > route->bodyLimit();
     const bool streams =
         request.isChunked() || request.contentLength() >= qint64(dispatchThreshold);
     if (!hasBody) {
         dispatch(exchange);
-    } else if (route && route->gate() && request.contentLength() <= exchange->bodyLimit &&
+    } else if (route && route->gate() && !refusedFirst && request.contentLength() <= m_bodyLimit &&
                (streams || route->gatesEveryBody())) {
         return openGate(exchange, route->gate());
-    } else if (request.contentLength() > exchange->bodyLimit) {
+    } else if (refusedFirst || request.contentLength() > m_bodyLimit) {
         // The reply can only go out before the body while the library is still in this
         // first call: wait here (suspended) for the route, then answer and close.
         exchange->replyFirst = true;
@@ -525,7 +526,7 @@ MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &excha
             // ends without one.
             ex.dropped += qint64(*size);
             *size = 0;
-            return ex.dropped > ex.bodyLimit ? MHD_NO : MHD_YES;
+            return ex.dropped > m_bodyLimit ? MHD_NO : MHD_YES;
         }
         ex.body.append(data, *size);
         *size = 0;
@@ -615,7 +616,7 @@ void ServiceServer::Engine::run(Exchange &exchange)
             BodyReader::closeConnection(response);
         } else if (!router->dispatch(request, response, exchange.body)) {
             // Bodies sent to no route at all are read and dropped as they stream.
-            BodyReader(request, response, exchange.body, exchange.bodyLimit).discard();
+            BodyReader(request, response, exchange.body, m_bodyLimit).discard();
             HttpReply::text(response, 404, statusLine(404) + "\n");
         }
     } catch (const std::exception &e) {

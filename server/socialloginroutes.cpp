@@ -83,7 +83,8 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
 {
     QByteArray body;
     const BodyReader::Result result =
-        BodyReader(request, response, reader, formLimit).readAll(formLimit, &body);
+        BodyReader(request, response, reader, m_context.bodyLimit(formLimit))
+            .readAll(formLimit, &body);
     if (result != BodyReader::Result::Complete) {
         HttpReply::text(response, BodyReader::statusFor(result), "The form was not accepted.\n");
         return;

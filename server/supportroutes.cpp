@@ -44,11 +44,11 @@ void SupportRoutes::ticket(const HttpRequest &request, HttpResponse &response,
 {
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
-        BodyReader(request, response, reader, ticketLimit).discard();
+        BodyReader(request, response, reader, m_context.bodyLimit(ticketLimit)).discard();
         BearerAuth::reject(response);
         return;
     }
-    FormReader form(request, response, reader, ticketLimit);
+    FormReader form(request, response, reader, m_context.bodyLimit(ticketLimit));
     const BodyReader::Result result = form.read(ticketLimit);
     if (result != BodyReader::Result::Complete) {
         HttpReply::error(response, BodyReader::statusFor(result),
