@@ -57,7 +57,7 @@ void AuthRoutes::install(HttpRouter &router)
         .post("/oauth2/token",
               [this](const HttpRequest &request, HttpResponse &response,
                      const ContentReader &reader) { passwordGrant(request, response, reader); })
-        .setBodyLimit(formLimit)
+        .setBodyLimit(formLimit, true)
         .setGate([this](HttpRequest &request,
                         HttpResponse &response) { return admitClient(request, response); },
                  true);
@@ -112,6 +112,13 @@ void AuthRoutes::replyToken(HttpResponse &response, qint64 accountId)
 
 void AuthRoutes::checkEmail(const HttpRequest &request, HttpResponse &response)
 {
+    int retryAfter = 0;
+    if (!m_context.logins.admitCheck(QString::fromStdString(request.remoteAddress), &retryAfter)) {
+        response.setHeader("Retry-After", std::to_string(std::max(1, retryAfter)));
+        HttpReply::xml(response, 429,
+                       stateReply(QStringLiteral("error"), QStringLiteral("too_many_requests")));
+        return;
+    }
     const QString email = param(request, "email").trimmed();
     if (!AccountStore::isValidEmail(email)) {
         HttpReply::xml(response, 400,
@@ -129,10 +136,10 @@ void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &respons
                                const ContentReader &reader)
 {
     if (!admitClient(request, response)) {
-        BodyReader(request, response, reader, formLimit).discard();
+        BodyReader(request, response, reader, m_context.bodyLimit(formLimit)).discard();
         return;
     }
-    FormReader form(request, response, reader, formLimit);
+    FormReader form(request, response, reader, m_context.bodyLimit(formLimit));
     const BodyReader::Result result = form.read(formLimit);
     if (result != BodyReader::Result::Complete) {
         HttpReply::error(response, BodyReader::statusFor(result),
@@ -170,7 +177,13 @@ void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &respons
     // check called unknown, and logs in with one it called registered.
     std::optional<Account> account;
     if (!m_context.accounts.exists(email)) {
-        account = m_context.accounts.create(email, password);
+        bool failed = false;
+        account = m_context.accounts.create(email, password, &failed);
+        if (failed) {
+            AccessLog::event(QStringLiteral("registration failed: the account was not stored"));
+            HttpReply::error(response, 500, "server_error");
+            return;
+        }
         if (account)
             AccessLog::event(QStringLiteral("account %1 registered").arg(account->id));
     }

@@ -13,11 +13,17 @@ int threadsFor(int given)
 }
 } // namespace
 
-LoginGuard::LoginGuard(int perMinute, int hashingThreads)
+LoginGuard::LoginGuard(int perMinute, int hashingThreads, int checksPerMinute)
     : m_byAddress(perMinute, 60.0 / std::max(1, perMinute)),
       m_byAccount(std::max(1, perMinute / 2), 120.0 / std::max(1, perMinute)),
+      m_checks(checksPerMinute, 60.0 / std::max(1, checksPerMinute)),
       m_hashing(threadsFor(hashingThreads), 4 * threadsFor(hashingThreads))
 {
+}
+
+bool LoginGuard::admitCheck(const QString &address, int *retryAfter)
+{
+    return m_checks.take(address, QDateTime::currentMSecsSinceEpoch() / 1000.0, retryAfter);
 }
 
 bool LoginGuard::admit(const QString &address, const QString &account, int *retryAfter)

@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
 
     const QString baseUrl = options.baseUrl(server.port());
     UpdateCatalog updates(options.updateConfigPath(), baseUrl);
-    LoginGuard logins(options.loginRate, options.hashingThreads);
+    LoginGuard logins(options.loginRate, options.hashingThreads, options.checkRate);
     ServiceContext context{accounts,       uploads, tickets,          updates,
                            logins,         baseUrl, options.clientId, options.clientSecret,
                            options.maxBody};

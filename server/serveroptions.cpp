@@ -69,6 +69,8 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
           "Password logins and registrations a minute from one address; half that per account "
           "(default 20).",
           "count");
+    value("check-rate",
+          "E-mail checks (does an account exist) a minute from one address (default 60).", "count");
     value("hashing-threads",
           "Password hashes computed at once (default: one less than the cores); four times as "
           "many logins may wait, more are refused.",
@@ -127,6 +129,7 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
         !readCount(parser, QStringLiteral("max-connections-per-address"), &maxConnectionsPerAddress,
                    error) ||
         !readCount(parser, QStringLiteral("login-rate"), &loginRate, error) ||
+        !readCount(parser, QStringLiteral("check-rate"), &checkRate, error) ||
         !readCount(parser, QStringLiteral("hashing-threads"), &hashingThreads, error))
         return false;
     if (maxBody < maxUpload) {

@@ -24,6 +24,8 @@ public:
     int maxConnectionsPerAddress = 32;
     // Password logins and registrations a minute from one address (half that per account).
     int loginRate = 20;
+    // E-mail checks a minute from one address.
+    int checkRate = 60;
     // Password hashes computed at once; 0: one less than the cores.
     int hashingThreads = 0;
 

@@ -89,6 +89,7 @@ private slots:
     void tokenRequestsAreBoundedBeforeTheirBody();
     void loginFormsAreBounded_data();
     void loginFormsAreBounded();
+    void emailChecksAreThrottled();
     void loginsAreRateLimited();
     void hashingQueueIsBounded();
 };
@@ -466,6 +467,32 @@ void TestServerLimits::loginFormsAreBounded()
         client.raw(loginHead(body.size(), ServiceClient::basicAuthorization()) + body);
     QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
              answer.left(200).constData());
+}
+
+void TestServerLimits::emailChecksAreThrottled()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--check-rate"), QStringLiteral("5")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const auto check = [&](int i) {
+        return client.get(
+            client.request(QStringLiteral("/join/email/check.xml?email=u%1@example.org").arg(i)));
+    };
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(check(i).status, 200);
+    const ServiceClient::Reply refused = check(5);
+    QCOMPARE(refused.status, 429);
+    QVERIFY(refused.body.contains("too_many_requests"));
+    QVERIFY(refused.header("Retry-After").toInt() >= 1);
+    // Another address asks on.
+    auto other = connectTls(server, client, sourceAddress(0));
+    QVERIFY(other->waitForEncrypted(10000));
+    other->write(
+        "GET /join/email/check.xml?email=u6@example.org HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += other->readAll()).contains("</response>"), 10000);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
 }
 
 void TestServerLimits::loginsAreRateLimited()
