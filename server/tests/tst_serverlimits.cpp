@@ -85,6 +85,7 @@ private slots:
     void headLimits();
     void longTargetsAreRefused_data();
     void longTargetsAreRefused();
+    void refusedRequestsDoNotFloodTheLog();
     void connectionsPerAddressAreCapped();
     void tokenRequestsAreBoundedBeforeTheirBody();
     void loginFormsAreBounded_data();
@@ -387,6 +388,33 @@ void TestServerLimits::longTargetsAreRefused()
              answer.left(100).constData());
     QVERIFY(server.isRunning());
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::refusedRequestsDoNotFloodTheLog()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const int before = server.log().size();
+    // 300 requests for long missing paths as fast as one client sends them.
+    const QString path = QStringLiteral("/s/") + QString(6000, QLatin1Char('p'));
+    QList<QNetworkReply *> replies;
+    QNetworkAccessManager manager;
+    for (int i = 0; i < 300; ++i)
+        replies.append(manager.get(client.request(path + QString::number(i))));
+    for (QNetworkReply *reply : replies)
+        QCOMPARE(client.wait(reply).status, 404);
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=logged"))).status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        server.log().contains("/ping?q=logged") || server.log().contains("GET /ping"), 5000);
+    const QByteArray log = server.log().mid(before);
+    // Each line holds a bounded prefix of its path, and most of the flood is only counted.
+    for (const QByteArray &line : log.split('\n'))
+        QVERIFY2(line.size() < 400, line.left(100).constData());
+    QVERIFY2(log.count("GET /s/ppp") < 150, qPrintable(QString::number(log.count("GET /s/ppp"))));
+    QVERIFY(log.contains("refused requests not logged"));
+    QVERIFY(log.contains("(6003 bytes)") || log.contains("(6004 bytes)") ||
+            log.contains("(6005 bytes)"));
 }
 
 void TestServerLimits::connectionsPerAddressAreCapped()
