@@ -85,6 +85,7 @@ int main(int argc, char *argv[])
     AccountStore accounts(database, options.maxUpload, options.quota);
     UploadStore uploads(database, options.dataDir);
     TicketStore tickets(database, options.dataDir);
+    tickets.setLogAllowance(options.ticketLogs);
     if (!uploads.prepareFolders(&error) || !tickets.prepareFolder(&error))
         return fail(error);
 

@@ -62,6 +62,10 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     value("max-upload", "Largest upload per item in bytes (default 100 MiB).", "bytes");
     value("quota", "Storage per account in bytes (default 10 GiB).", "bytes");
     value("max-body", "Largest request body in bytes (default 256 MiB).", "bytes");
+    value("ticket-logs",
+          "Bytes of error logs feedback may attach per account and hour "
+          "(default 4 MiB).",
+          "bytes");
     value("max-connections", "Connections held at once (default 2000).", "count");
     value("max-connections-per-address",
           "Connections held at once from one client address (default 32).", "count");
@@ -125,6 +129,7 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     if (!readSize(parser, QStringLiteral("max-upload"), &maxUpload, error) ||
         !readSize(parser, QStringLiteral("quota"), &quota, error) ||
         !readSize(parser, QStringLiteral("max-body"), &maxBody, error) ||
+        !readSize(parser, QStringLiteral("ticket-logs"), &ticketLogs, error) ||
         !readCount(parser, QStringLiteral("max-connections"), &maxConnections, error) ||
         !readCount(parser, QStringLiteral("max-connections-per-address"), &maxConnectionsPerAddress,
                    error) ||

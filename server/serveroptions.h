@@ -20,6 +20,8 @@ public:
     qint64 maxUpload = 100LL * 1024 * 1024;
     qint64 quota = 10LL * 1024 * 1024 * 1024;
     qint64 maxBody = 256LL * 1024 * 1024;
+    // Bytes of error logs attached to feedback, per account and hour.
+    qint64 ticketLogs = 4LL * 1024 * 1024;
     int maxConnections = 2000;
     int maxConnectionsPerAddress = 32;
     // Password logins and registrations a minute from one address (half that per account).

@@ -62,10 +62,12 @@ void SupportRoutes::ticket(const HttpRequest &request, HttpResponse &response,
         HttpReply::error(response, 400, "invalid_request");
         return;
     }
-    const std::optional<QString> id =
-        m_context.tickets.store(account->id, email, body, form.value(QStringLiteral("log")));
+    bool overAllowance = false;
+    const std::optional<QString> id = m_context.tickets.store(
+        account->id, email, body, form.value(QStringLiteral("log")), &overAllowance);
     if (!id) {
-        HttpReply::error(response, 500, "server_error");
+        HttpReply::error(response, overAllowance ? 413 : 500,
+                         overAllowance ? "quota_exceeded" : "server_error");
         return;
     }
     AccessLog::event(

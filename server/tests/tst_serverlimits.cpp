@@ -405,16 +405,14 @@ void TestServerLimits::refusedRequestsDoNotFloodTheLog()
     for (QNetworkReply *reply : replies)
         QCOMPARE(client.wait(reply).status, 404);
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=logged"))).status, 200);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        server.log().contains("/ping?q=logged") || server.log().contains("GET /ping"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.log().contains("GET /ping"), 5000);
     const QByteArray log = server.log().mid(before);
     // Each line holds a bounded prefix of its path, and most of the flood is only counted.
     for (const QByteArray &line : log.split('\n'))
         QVERIFY2(line.size() < 400, line.left(100).constData());
     QVERIFY2(log.count("GET /s/ppp") < 150, qPrintable(QString::number(log.count("GET /s/ppp"))));
     QVERIFY(log.contains("refused requests not logged"));
-    QVERIFY(log.contains("(6003 bytes)") || log.contains("(6004 bytes)") ||
-            log.contains("(6005 bytes)"));
+    QVERIFY(log.contains("... (6004 bytes)"));
 }
 
 void TestServerLimits::connectionsPerAddressAreCapped()

@@ -122,6 +122,7 @@ private slots:
     void feedbackStored();
     void feedbackRefusals_data();
     void feedbackRefusals();
+    void feedbackLogsHaveAnAllowance();
     void history_data();
     void history();
     void historyShowsOnlyTheOwnersUploads();
@@ -293,6 +294,32 @@ void TestServerPages::feedbackRefusals()
     QCOMPARE(reply.status, status);
     QVERIFY(!reply.json().contains(QStringLiteral("id")));
     QCOMPARE(QDir(m_server.dataDir() + QStringLiteral("/tickets")).count(), uint(before));
+}
+
+void TestServerPages::feedbackLogsHaveAnAllowance()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--ticket-logs"), QStringLiteral("1048576")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("logs@example.org"), "logs password");
+    const QString other = client.token(QStringLiteral("other.logs@example.org"), "other password");
+    QVERIFY(!token.isEmpty() && !other.isEmpty());
+    const QByteArray log(600 * 1024, 'l');
+    const auto send = [&](const QString &as, const QByteArray *attached) {
+        return client.post(client.request(QStringLiteral("/support/tickets/"), as),
+                           feedbackForm(attached, "reporter@example.org", "text"));
+    };
+    QCOMPARE(send(token, &log).status, 200);
+    // A second log within the hour would pass the account's allowance of 1 MiB.
+    const ServiceClient::Reply refused = send(token, &log);
+    QCOMPARE(refused.status, 413);
+    QCOMPARE(refused.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("quota_exceeded"));
+    QCOMPARE(QDir(server.dataDir() + QStringLiteral("/tickets")).entryList(QDir::Files).size(), 1);
+    // Feedback without a log, and other accounts' logs, still arrive.
+    QCOMPARE(send(token, nullptr).status, 200);
+    QCOMPARE(send(other, &log).status, 200);
 }
 
 QString TestServerPages::historyPath(const QString &code, qint64 seconds) const
