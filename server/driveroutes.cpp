@@ -145,8 +145,14 @@ void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
     }
 
     const bool folder = mimeType == QLatin1String(folderMimeType);
+    bool throttled = false;
     const std::optional<UploadItem> item =
-        m_context.uploads.createItem(account->id, folder, mimeType, description);
+        m_context.uploads.createItem(account->id, folder, mimeType, description, &throttled);
+    if (throttled) {
+        response.setHeader("Retry-After", "60");
+        HttpReply::error(response, 429, "too_many_requests");
+        return;
+    }
     if (!item) {
         HttpReply::error(response, 500, "server_error");
         return;

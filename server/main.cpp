@@ -84,6 +84,7 @@ int main(int argc, char *argv[])
         return fail(error);
     AccountStore accounts(database, options.maxUpload, options.quota);
     UploadStore uploads(database, options.dataDir);
+    uploads.setItemsPerMinute(options.itemsPerMinute);
     TicketStore tickets(database, options.dataDir);
     tickets.setLogAllowance(options.ticketLogs);
     if (!uploads.prepareFolders(&error) || !tickets.prepareFolder(&error))

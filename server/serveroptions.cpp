@@ -79,6 +79,8 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
           "Password hashes computed at once (default: one less than the cores); four times as "
           "many logins may wait, more are refused.",
           "count");
+    value("items-per-minute", "Upload items one account may create a minute (default 60).",
+          "count");
     value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
     value("client-id", "OAuth client id of the desktop program.", "id", clientId);
     value("client-secret", "OAuth client secret of the desktop program.", "secret", clientSecret);
@@ -135,6 +137,7 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
                    error) ||
         !readCount(parser, QStringLiteral("login-rate"), &loginRate, error) ||
         !readCount(parser, QStringLiteral("check-rate"), &checkRate, error) ||
+        !readCount(parser, QStringLiteral("items-per-minute"), &itemsPerMinute, error) ||
         !readCount(parser, QStringLiteral("hashing-threads"), &hashingThreads, error))
         return false;
     if (maxBody < maxUpload) {

@@ -30,6 +30,8 @@ public:
     int checkRate = 60;
     // Password hashes computed at once; 0: one less than the cores.
     int hashingThreads = 0;
+    // Upload items one account may create a minute.
+    int itemsPerMinute = 60;
 
     // Parses the arguments of the running application; --help and --version print and exit.
     // False with `error` set for a wrong value.

@@ -91,6 +91,7 @@ private slots:
     void loginFormsAreBounded_data();
     void loginFormsAreBounded();
     void emailChecksAreThrottled();
+    void itemsArePacedPerAccount();
     void loginsAreRateLimited();
     void hashingQueueIsBounded();
 };
@@ -519,6 +520,28 @@ void TestServerLimits::emailChecksAreThrottled()
     QByteArray answer;
     QTRY_VERIFY_WITH_TIMEOUT((answer += other->readAll()).contains("</response>"), 10000);
     QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
+}
+
+void TestServerLimits::itemsArePacedPerAccount()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--items-per-minute"), QStringLiteral("5")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("items@example.org"), "items password");
+    const QString other = client.token(QStringLiteral("other.items@example.org"), "other");
+    QVERIFY(!token.isEmpty() && !other.isEmpty());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!client.initUpload(token).isEmpty());
+    QNetworkRequest init = client.request(QStringLiteral("/drive/v1/files?fields=id"), token);
+    init.setRawHeader("Content-Type", "application/json");
+    const ServiceClient::Reply refused = client.post(init, QByteArray());
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("too_many_requests"));
+    QVERIFY(refused.header("Retry-After").toInt() >= 1);
+    // Other accounts create theirs meanwhile.
+    QVERIFY(!client.initUpload(other).isEmpty());
 }
 
 void TestServerLimits::loginsAreRateLimited()

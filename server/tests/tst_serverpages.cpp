@@ -126,6 +126,7 @@ private slots:
     void history_data();
     void history();
     void historyShowsOnlyTheOwnersUploads();
+    void historyIsPaged();
     void historyCodeIsSingleUseAndShortLived();
     void historyCodeNeedsToken();
     void idleTokensExpire();
@@ -460,6 +461,35 @@ void TestServerPages::historyShowsOnlyTheOwnersUploads()
     QCOMPARE(theirs.status, 200);
     QVERIFY(theirs.body.contains("theirs.png"));
     QVERIFY(!theirs.body.contains("shot.png"));
+}
+
+void TestServerPages::historyIsPaged()
+{
+    const QString token = m_client->token(QStringLiteral("pages@example.org"), "pages password");
+    QVERIFY(!token.isEmpty());
+    for (int i = 0; i < 55; ++i)
+        QVERIFY(
+            !m_client
+                 ->initUpload(token, "{\"description\":\"upload " + QByteArray::number(i) + ".\"}")
+                 .isEmpty());
+    // The newest 50 on the first page, with a link to the older ones.
+    const ServiceClient::Reply first = openHistory(token);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body.count("<li>"), 50);
+    QVERIFY(first.body.contains("upload 54."));
+    QVERIFY(!first.body.contains("upload 4."));
+    QVERIFY(first.body.contains("/history?page=2\">Older</a>"));
+    QVERIFY(!first.body.contains("Newer"));
+    const ServiceClient::Reply second =
+        m_client->get(m_client->request(QStringLiteral("/history?page=2")));
+    QCOMPARE(second.status, 200);
+    QCOMPARE(second.body.count("<li>"), 5);
+    QVERIFY(second.body.contains("upload 0."));
+    QVERIFY(second.body.contains("/history?page=1\">Newer</a>"));
+    QVERIFY(!second.body.contains("Older"));
+    QCOMPARE(m_client->get(m_client->request(QStringLiteral("/history?page=99999999999")))
+                 .body.count("<li>"),
+             0);
 }
 
 void TestServerPages::historyCodeIsSingleUseAndShortLived()
