@@ -191,6 +191,7 @@ void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &respons
         // Known, or registered a moment ago by a racing request: the password decides.
         account = m_context.accounts.verify(email, password);
         if (!account) {
+            m_context.logins.failed(QString::fromStdString(request.remoteAddress), email);
             AccessLog::event(QStringLiteral("password login refused"));
             HttpReply::error(response, 400, "invalid_grant");
             return;

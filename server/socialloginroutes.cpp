@@ -118,6 +118,7 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
     const std::optional<Account> account =
         m_context.accounts.verify(email, field("password").toUtf8());
     if (!account) {
+        m_context.logins.failed(QString::fromStdString(request.remoteAddress), email);
         AccessLog::event(QStringLiteral("social sign-in refused"));
         replyForm(response, 401, network, continueUri, state, email,
                   QStringLiteral("The e-mail or the password is wrong."));

@@ -4,6 +4,7 @@
 #include "serverprocess.h"
 #include "serviceclient.h"
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QSslSocket>
@@ -93,6 +94,7 @@ private slots:
     void emailChecksAreThrottled();
     void itemsArePacedPerAccount();
     void loginsAreRateLimited();
+    void attackersDoNotLockAccountsOut();
     void hashingQueueIsBounded();
 };
 
@@ -547,13 +549,15 @@ void TestServerLimits::itemsArePacedPerAccount()
 void TestServerLimits::loginsAreRateLimited()
 {
     ServerProcess server;
-    // Four attempts at once from one address, two for one account.
+    // Four attempts at once from one address, two failures for one account.
     QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("4")}),
              qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
     QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "right").status, 200);
     QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
-    // The account's budget is spent: even the right password waits now.
+    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
+    // The account's failures are spent, and this address has failed: even the right
+    // password waits now.
     const ServiceClient::Reply account =
         client.passwordGrant(QStringLiteral("rate@example.org"), "right");
     QCOMPARE(account.status, 429);
@@ -562,8 +566,7 @@ void TestServerLimits::loginsAreRateLimited()
     QVERIFY(account.header("Retry-After").toInt() >= 1);
     QVERIFY(!account.json().contains(QStringLiteral("access_token")));
 
-    // The address has one attempt left, for any account; then it waits too.
-    QCOMPARE(client.passwordGrant(QStringLiteral("other@example.org"), "pw").status, 200);
+    // The address has spent its attempts, for any account.
     const ServiceClient::Reply address =
         client.passwordGrant(QStringLiteral("third@example.org"), "pw");
     QCOMPARE(address.status, 429);
@@ -575,6 +578,50 @@ void TestServerLimits::loginsAreRateLimited()
         true);
     // The rest of the service goes on.
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=still"))).status, 200);
+}
+
+void TestServerLimits::attackersDoNotLockAccountsOut()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("4")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // One login from an address of its own; the status of the reply.
+    const auto login = [&](int from, const QByteArray &email, const QByteArray &password) {
+        auto socket = connectTls(server, client, sourceAddress(from * 10));
+        if (!socket->waitForEncrypted(10000))
+            return 0;
+        const QByteArray body = loginBody(email, password);
+        socket->write(loginHead(body.size(), ServiceClient::basicAuthorization()) + body);
+        QByteArray answer;
+        QDeadlineTimer deadline(20000);
+        while (!answer.contains("}") && !deadline.hasExpired() &&
+               socket->state() == QAbstractSocket::ConnectedState) {
+            socket->waitForReadyRead(int(deadline.remainingTime()));
+            answer += socket->readAll();
+        }
+        return answer.mid(9, 3).toInt();
+    };
+    const int owner = 0, attacker = 1, fresh = 2, other = 3;
+    QCOMPARE(login(owner, "victim@example.org", "right"), 200);
+    QCOMPARE(login(owner, "second@example.org", "right"), 200);
+
+    // Wrong passwords until the attacker's address is over its rate: the account's failures
+    // are spent, and the attacker waits.
+    QCOMPARE(login(attacker, "victim@example.org", "wrong"), 400);
+    QCOMPARE(login(attacker, "victim@example.org", "wrong"), 400);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(login(attacker, "victim@example.org", "wrong"), 429);
+    // Attempts the address was refused for cost the other account nothing.
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(login(attacker, "second@example.org", "wrong"), 429);
+    QCOMPARE(login(owner, "second@example.org", "right"), 200);
+
+    // The owner of the attacked account, from an address in good standing, gets in.
+    QCOMPARE(login(fresh, "victim@example.org", "right"), 200);
+    // An address that fails on an attacked account waits before its next try.
+    QCOMPARE(login(other, "victim@example.org", "typo"), 400);
+    QCOMPARE(login(other, "victim@example.org", "right"), 429);
 }
 
 void TestServerLimits::hashingQueueIsBounded()
