@@ -94,6 +94,7 @@ int main(int argc, char *argv[])
     ServerLimits limits;
     limits.maxConnections = options.maxConnections;
     limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
+    limits.handshakeSeconds = options.handshakeSeconds;
     server.setLimits(limits);
     if (!server.listen(options.address, options.port, options.certificatePath(), options.keyPath(),
                        options.maxBody, &error))

@@ -69,6 +69,10 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     value("max-connections", "Connections held at once (default 2000).", "count");
     value("max-connections-per-address",
           "Connections held at once from one client address (default 32).", "count");
+    value("handshake-seconds",
+          "Once half the connections are held, seconds a new connection has to complete its "
+          "TLS handshake and first request (default 3).",
+          "seconds");
     value("login-rate",
           "Password logins and registrations a minute from one address; half that per account "
           "(default 20).",
@@ -135,6 +139,7 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
         !readCount(parser, QStringLiteral("max-connections"), &maxConnections, error) ||
         !readCount(parser, QStringLiteral("max-connections-per-address"), &maxConnectionsPerAddress,
                    error) ||
+        !readCount(parser, QStringLiteral("handshake-seconds"), &handshakeSeconds, error) ||
         !readCount(parser, QStringLiteral("login-rate"), &loginRate, error) ||
         !readCount(parser, QStringLiteral("check-rate"), &checkRate, error) ||
         !readCount(parser, QStringLiteral("items-per-minute"), &itemsPerMinute, error) ||

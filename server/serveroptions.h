@@ -24,6 +24,8 @@ public:
     qint64 ticketLogs = 4LL * 1024 * 1024;
     int maxConnections = 2000;
     int maxConnectionsPerAddress = 32;
+    // Seconds a new connection has for its first request once half the connections are held.
+    int handshakeSeconds = 3;
     // Password logins and registrations a minute from one address (half that per account).
     int loginRate = 20;
     // E-mail checks a minute from one address.

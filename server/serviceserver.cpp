@@ -100,6 +100,7 @@ struct Connection
     int fd = -1;
     Clock::time_point headStart;
     bool inHead = true;
+    bool fresh = true; // no request yet: maybe not even through its TLS handshake
     bool shut = false;
 };
 } // namespace
@@ -280,9 +281,17 @@ void ServiceServer::Engine::sweep()
             return;
         const Clock::time_point deadline =
             Clock::now() - std::chrono::seconds(m_limits.headSeconds);
+        // Under pressure, connections that are slow to say anything at all go first: idle
+        // sockets opened in bulk would otherwise make every newcomer wait for a place.
+        const bool crowded = m_connections.size() * 2 > size_t(m_limits.maxConnections);
+        const Clock::time_point handshakeDeadline =
+            Clock::now() - std::chrono::seconds(m_limits.handshakeSeconds);
         for (auto &entry : m_connections) {
             Connection &connection = entry.second;
-            if (connection.inHead && !connection.shut && connection.headStart < deadline) {
+            const bool late =
+                connection.headStart < deadline ||
+                (crowded && connection.fresh && connection.headStart < handshakeDeadline);
+            if (connection.inHead && !connection.shut && late) {
                 // The event loop sees the connection end and closes it; the descriptor
                 // stays valid until then, as this entry is removed before it is closed.
                 ::shutdown(connection.fd, SHUT_RDWR);
@@ -361,8 +370,10 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     {
         std::lock_guard<std::mutex> lock(m_connectionsMutex);
         const auto found = m_connections.find(connection);
-        if (found != m_connections.end())
+        if (found != m_connections.end()) {
             found->second.inHead = false;
+            found->second.fresh = false;
+        }
     }
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
                               unsigned(m_limits.idleSeconds));

@@ -16,6 +16,9 @@ struct ServerLimits
     // The whole request head must arrive within this many seconds of the connection or of
     // the previous reply, however slowly its bytes trickle in.
     int headSeconds = 10;
+    // Once more than half of maxConnections are held, a new connection that has not sent
+    // its first request within this many seconds (its TLS handshake included) is closed.
+    int handshakeSeconds = 3;
     // A kept-alive connection with nothing to say is closed after this.
     int keepAliveSeconds = 5;
     // A body or a reply that stalls this long ends the connection.

@@ -88,6 +88,8 @@ private slots:
     void longTargetsAreRefused();
     void refusedRequestsDoNotFloodTheLog();
     void connectionsPerAddressAreCapped();
+    void silentConnectionsGoFirstWhenCrowded_data();
+    void silentConnectionsGoFirstWhenCrowded();
     void tokenRequestsAreBoundedBeforeTheirBody();
     void loginFormsAreBounded_data();
     void loginFormsAreBounded();
@@ -544,6 +546,41 @@ void TestServerLimits::itemsArePacedPerAccount()
     QVERIFY(refused.header("Retry-After").toInt() >= 1);
     // Other accounts create theirs meanwhile.
     QVERIFY(!client.initUpload(other).isEmpty());
+}
+
+void TestServerLimits::silentConnectionsGoFirstWhenCrowded_data()
+{
+    QTest::addColumn<int>("maxConnections");
+    QTest::addColumn<bool>("closedEarly");
+
+    // 15 silent connections: over half of 20, under half of 40.
+    QTest::newRow("crowded") << 20 << true;
+    QTest::newRow("room left") << 40 << false;
+}
+
+void TestServerLimits::silentConnectionsGoFirstWhenCrowded()
+{
+    QFETCH(int, maxConnections);
+    QFETCH(bool, closedEarly);
+
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--max-connections"), QString::number(maxConnections),
+                           QStringLiteral("--handshake-seconds"), QStringLiteral("1")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // Connections that never begin their TLS handshake.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 15; ++i)
+        silent.push_back(connectPlain(server, sourceAddress(i)));
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(silent), 15, 10000);
+    if (closedEarly) {
+        // Well before the 10 s every request head has.
+        QTRY_COMPARE_WITH_TIMEOUT(connectedCount(silent), 0, 4000);
+    } else {
+        QTest::qWait(2500);
+        QCOMPARE(connectedCount(silent), 15);
+    }
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=newcomer"))).status, 200);
 }
 
 void TestServerLimits::loginsAreRateLimited()
