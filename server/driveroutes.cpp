@@ -24,8 +24,27 @@ QString text(qint64 number)
 }
 } // namespace
 
-DriveRoutes::DriveRoutes(ServiceContext &context) : m_context(context), m_links(context.publicUrl)
+DriveRoutes::DriveRoutes(ServiceContext &context)
+    : m_context(context), m_links(context.publicUrl),
+      m_slots(context.uploadsPerAddress, context.uploadsPerAccount)
 {
+}
+
+bool DriveRoutes::admitUpload(HttpRequest &request, HttpResponse &response)
+{
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        BearerAuth::reject(response);
+        return false;
+    }
+    request.hold = m_slots.acquire(QString::fromStdString(request.remoteAddress), account->id);
+    if (!request.hold) {
+        AccessLog::event(QStringLiteral("account %1: too many uploads at once").arg(account->id));
+        response.setHeader("Retry-After", "5");
+        HttpReply::error(response, 429, "too_many_requests");
+        return false;
+    }
+    return true;
 }
 
 void DriveRoutes::install(HttpRouter &router)
@@ -46,9 +65,10 @@ void DriveRoutes::install(HttpRouter &router)
     router.get("/drive/v1/files/*", [this](const HttpRequest &request, HttpResponse &response) {
         describe(request, response);
     });
-    // A streaming upload shows its token before it may take an upload worker.
+    // A streaming upload shows its token, and has a place of its address and account, before
+    // it may take an upload worker.
     const auto gate = [this](HttpRequest &request, HttpResponse &response) {
-        return BearerAuth::admit(request, response, m_context.accounts);
+        return admitUpload(request, response);
     };
     router
         .put("/upload/drive/v1/files/*",

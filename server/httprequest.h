@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     std::multimap<std::string, std::string, CaseLess> headers;
     // The query, decoded; the first of repeated names counts.
     std::multimap<std::string, std::string> params;
+    // Whatever the route's gate holds for the request while it lasts (a place for an
+    // upload), let go of with the request.
+    std::shared_ptr<void> hold;
     // What the route's pattern captured in `path`: the whole path first, then each capture.
     std::vector<std::string> matches;
 

@@ -95,6 +95,8 @@ int main(int argc, char *argv[])
     limits.maxConnections = options.maxConnections;
     limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
     limits.handshakeSeconds = options.handshakeSeconds;
+    limits.minBodyRate = options.minBodyRate;
+    limits.bodyRateSeconds = options.bodyRateSeconds;
     server.setLimits(limits);
     if (!server.listen(options.address, options.port, options.certificatePath(), options.keyPath(),
                        options.maxBody, &error))
@@ -106,6 +108,8 @@ int main(int argc, char *argv[])
     ServiceContext context{accounts,       uploads, tickets,          updates,
                            logins,         baseUrl, options.clientId, options.clientSecret,
                            options.maxBody};
+    context.uploadsPerAddress = options.uploadsPerAddress;
+    context.uploadsPerAccount = options.uploadsPerAccount;
 
     shutdownSignal.watch([&server](int signal) {
         AccessLog::event(QStringLiteral("signal %1: shutting down").arg(signal));

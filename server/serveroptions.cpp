@@ -69,6 +69,13 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     value("max-connections", "Connections held at once (default 2000).", "count");
     value("max-connections-per-address",
           "Connections held at once from one client address (default 32).", "count");
+    value("uploads-per-address", "Uploads streaming at once from one client address (default 8).",
+          "count");
+    value("uploads-per-account", "Uploads streaming at once for one account (default 4).", "count");
+    value("min-body-rate",
+          "Bytes a second below which a request body ends its connection (default 1024).", "bytes");
+    value("body-rate-seconds", "Seconds over which the body rate is measured (default 10).",
+          "seconds");
     value("handshake-seconds",
           "Once half the connections are held, seconds a new connection has to complete its "
           "TLS handshake and first request (default 3).",
@@ -140,6 +147,10 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
         !readCount(parser, QStringLiteral("max-connections-per-address"), &maxConnectionsPerAddress,
                    error) ||
         !readCount(parser, QStringLiteral("handshake-seconds"), &handshakeSeconds, error) ||
+        !readCount(parser, QStringLiteral("uploads-per-address"), &uploadsPerAddress, error) ||
+        !readCount(parser, QStringLiteral("uploads-per-account"), &uploadsPerAccount, error) ||
+        !readCount(parser, QStringLiteral("min-body-rate"), &minBodyRate, error) ||
+        !readCount(parser, QStringLiteral("body-rate-seconds"), &bodyRateSeconds, error) ||
         !readCount(parser, QStringLiteral("login-rate"), &loginRate, error) ||
         !readCount(parser, QStringLiteral("check-rate"), &checkRate, error) ||
         !readCount(parser, QStringLiteral("items-per-minute"), &itemsPerMinute, error) ||

@@ -24,6 +24,13 @@ public:
     qint64 ticketLogs = 4LL * 1024 * 1024;
     int maxConnections = 2000;
     int maxConnectionsPerAddress = 32;
+    // Uploads streaming at once from one address and for one account.
+    int uploadsPerAddress = 8;
+    int uploadsPerAccount = 4;
+    // A request body that arrives slower than minBodyRate bytes a second, measured over
+    // bodyRateSeconds, ends its connection.
+    int minBodyRate = 1024;
+    int bodyRateSeconds = 10;
     // Seconds a new connection has for its first request once half the connections are held.
     int handshakeSeconds = 3;
     // Password logins and registrations a minute from one address (half that per account).

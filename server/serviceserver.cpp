@@ -83,12 +83,16 @@ struct Exchange
     MHD_Connection *connection = nullptr;
     std::mutex mutex;
     bool dispatched = false;
-    bool done = false;        // the route has finished: `response` is ready
-    bool suspended = false;   // the event loop stopped serving the connection for now
-    bool answered = false;    // the reply is queued
-    bool closed = false;      // the connection is gone
-    qint64 dropped = 0;       // body bytes that arrived after the route was done
-    bool replyFirst = false;  // suspended in the first call until the reply is ready
+    bool done = false;       // the route has finished: `response` is ready
+    bool suspended = false;  // the event loop stopped serving the connection for now
+    bool answered = false;   // the reply is queued
+    bool closed = false;     // the connection is gone
+    qint64 dropped = 0;      // body bytes that arrived after the route was done
+    bool replyFirst = false; // suspended in the first call until the reply is ready
+    // Body bytes received so far, and whether the server is waiting for more of them: read
+    // by the sweeper, which ends bodies that come too slowly.
+    std::atomic<qint64> received{0};
+    std::atomic<bool> receiving{false};
     bool gatePending = false; // suspended in the first call while the route's gate runs
     bool gateDone = false;
     bool gateRefused = false;
@@ -102,6 +106,10 @@ struct Connection
     bool inHead = true;
     bool fresh = true; // no request yet: maybe not even through its TLS handshake
     bool shut = false;
+    // The body in flight, and where its current rate window began.
+    std::weak_ptr<Exchange> exchange;
+    Clock::time_point rateStart;
+    qint64 rateBytes = 0;
 };
 } // namespace
 
@@ -145,6 +153,8 @@ private:
     void suspend(Exchange &exchange);
     void resume(Exchange &exchange);
     void sweep();
+    // Whether the body of the connection's request arrives slower than the limit allows.
+    bool tooSlow(Connection &connection, Clock::time_point now, std::chrono::seconds window);
 
     ServerLimits m_limits;
     qint64 m_bodyLimit;
@@ -286,8 +296,15 @@ void ServiceServer::Engine::sweep()
         const bool crowded = m_connections.size() * 2 > size_t(m_limits.maxConnections);
         const Clock::time_point handshakeDeadline =
             Clock::now() - std::chrono::seconds(m_limits.handshakeSeconds);
+        const Clock::time_point now = Clock::now();
+        const auto window = std::chrono::seconds(m_limits.bodyRateSeconds);
         for (auto &entry : m_connections) {
             Connection &connection = entry.second;
+            if (!connection.shut && tooSlow(connection, now, window)) {
+                ::shutdown(connection.fd, SHUT_RDWR);
+                connection.shut = true;
+                continue;
+            }
             const bool late =
                 connection.headStart < deadline ||
                 (crowded && connection.fresh && connection.headStart < handshakeDeadline);
@@ -299,6 +316,35 @@ void ServiceServer::Engine::sweep()
             }
         }
     }
+}
+
+bool ServiceServer::Engine::tooSlow(Connection &connection, Clock::time_point now,
+                                    std::chrono::seconds window)
+{
+    const std::shared_ptr<Exchange> exchange = connection.exchange.lock();
+    if (!exchange || !exchange->receiving)
+        return false;
+    bool paused;
+    {
+        std::lock_guard<std::mutex> lock(exchange->mutex);
+        paused = exchange->suspended;
+    }
+    const qint64 received = exchange->received;
+    // While the server holds the body back (a full buffer, a gate) the client cannot send:
+    // the window starts again when it may.
+    if (paused || now - connection.rateStart < window) {
+        if (paused) {
+            connection.rateStart = now;
+            connection.rateBytes = received;
+        }
+        return false;
+    }
+    const qint64 wanted = qint64(m_limits.minBodyRate) * window.count();
+    if (received - connection.rateBytes < wanted)
+        return true;
+    connection.rateStart = now;
+    connection.rateBytes = received;
+    return false;
 }
 
 void ServiceServer::Engine::onConnection(void *cls, MHD_Connection *connection, void **,
@@ -373,6 +419,9 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         if (found != m_connections.end()) {
             found->second.inHead = false;
             found->second.fresh = false;
+            found->second.exchange = exchange;
+            found->second.rateStart = Clock::now();
+            found->second.rateBytes = 0;
         }
     }
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
@@ -419,6 +468,7 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     if (targetBytes > size_t(m_limits.maxTargetBytes))
         return answerNow(connection, *exchange, 414, statusLine(414) + "\n");
     const bool hasBody = request.isChunked() || request.contentLength() > 0;
+    exchange->receiving = hasBody;
     if (isBodyless(request.method) && hasBody)
         return answerNow(connection, *exchange, 400, "This request may not have a body.\n");
     // A body declared larger than its route reads is refused by the route (in its own words)
@@ -525,6 +575,7 @@ MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &excha
             return MHD_YES;
     }
     if (*size > 0) {
+        ex.received += qint64(*size);
         bool done;
         {
             std::lock_guard<std::mutex> lock(ex.mutex);
@@ -547,6 +598,7 @@ MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &excha
             suspend(ex);
         return MHD_YES;
     }
+    ex.receiving = false;
     ex.body.end();
     if (!ex.dispatched)
         dispatch(exchange);
@@ -675,6 +727,7 @@ void freeProvider(void *cls)
 MHD_Result ServiceServer::Engine::queue(Exchange &exchange)
 {
     exchange.answered = true;
+    exchange.receiving = false;
     const HttpResponse &response = exchange.response;
     MHD_Response *reply;
     if (response.provider()) {

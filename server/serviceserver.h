@@ -23,6 +23,11 @@ struct ServerLimits
     int keepAliveSeconds = 5;
     // A body or a reply that stalls this long ends the connection.
     int idleSeconds = 30;
+    // A body that arrives slower than this many bytes a second, measured over
+    // bodyRateSeconds, ends the connection (while the server is waiting for it, not while
+    // it holds the connection back itself).
+    int minBodyRate = 1024;
+    int bodyRateSeconds = 10;
     int maxHeadBytes = 64 * 1024;
     int maxHeadLines = 100;
     // A request target (path and query) longer than this is refused with 414 before routing.

@@ -62,6 +62,17 @@ QByteArray loginHead(qint64 length, const QByteArray &authorization)
            "\r\n";
 }
 
+// The head of a folder upload that declares `length` bytes, and its first `sent` bytes.
+QByteArray uploadStart(const QString &token, const QString &folder, qint64 length, int sent)
+{
+    return "POST /upload/drive/v1/files?fields=id&parent=" + folder.toLatin1() +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toLatin1() +
+           "\r\nContent-Type: application/octet-stream\r\n"
+           "Content-Disposition: attachment; filename=part.bin\r\n"
+           "Content-Length: " +
+           QByteArray::number(length) + "\r\n\r\n" + QByteArray(sent, 'u');
+}
+
 template <typename Sockets> int connectedCount(const Sockets &sockets)
 {
     int count = 0;
@@ -80,6 +91,9 @@ private slots:
     void idleKeptAliveConnectionIsClosed();
     void slowRefusedBodiesHoldNoWorker();
     void slowUploadsDoNotStallRequests();
+    void tricklingBodiesAreCut();
+    void streamingUploadsAreCapped_data();
+    void streamingUploadsAreCapped();
     void largeUploadsArriveIntact();
     void headerFloodIsRefused();
     void headLimits_data();
@@ -206,7 +220,11 @@ void TestServerLimits::slowRefusedBodiesHoldNoWorker()
 void TestServerLimits::slowUploadsDoNotStallRequests()
 {
     ServerProcess server;
-    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    // Places enough for all of them: the caps per account and address have a test of their
+    // own.
+    QVERIFY2(server.start({QStringLiteral("--uploads-per-account"), QStringLiteral("100"),
+                           QStringLiteral("--uploads-per-address"), QStringLiteral("100")}),
+             qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
     const QString token = client.token(QStringLiteral("slow@example.org"), "slow password");
     const QString folder =
@@ -237,6 +255,90 @@ void TestServerLimits::slowUploadsDoNotStallRequests()
     QCOMPARE(connectedCount(uploads), 40);
     for (auto &socket : uploads)
         QVERIFY(socket->readAll().isEmpty());
+}
+
+void TestServerLimits::tricklingBodiesAreCut()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--min-body-rate"), QStringLiteral("1024"),
+                           QStringLiteral("--body-rate-seconds"), QStringLiteral("2")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("trickle@example.org"), "trickle password");
+    const QString folder =
+        client.initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    QVERIFY(!folder.isEmpty());
+    // 80 KiB at once, then a byte now and then: never silent, far below the rate.
+    auto trickle = connectTls(server, client, sourceAddress(0));
+    QVERIFY(trickle->waitForEncrypted(10000));
+    trickle->write(uploadStart(token, folder, 1000000, 80 * 1024));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            if (trickle->state() == QAbstractSocket::ConnectedState)
+                trickle->write("u");
+            return trickle->state();
+        }(),
+        QAbstractSocket::UnconnectedState, 8000);
+    // An upload that keeps its pace arrives.
+    const ServiceClient::Reply steady =
+        client.postFile(token, folder, QStringLiteral("steady.bin"), QByteArray(300 * 1024, 's'));
+    QCOMPARE(steady.status, 200);
+}
+
+void TestServerLimits::streamingUploadsAreCapped_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("oneAddress");
+
+    // Three uploads held open: from one account over three addresses, or from three
+    // accounts over one address; two places each.
+    QTest::newRow("per account") << "--uploads-per-account" << false;
+    QTest::newRow("per address") << "--uploads-per-address" << true;
+}
+
+void TestServerLimits::streamingUploadsAreCapped()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, oneAddress);
+
+    ServerProcess server;
+    QVERIFY2(server.start({option, QStringLiteral("2")}), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    QStringList tokens;
+    QStringList folders;
+    for (int i = 0; i < (oneAddress ? 3 : 1); ++i) {
+        tokens.append(client.token(QStringLiteral("holder%1@example.org").arg(i), "holder"));
+        folders.append(
+            client.initUpload(tokens.last(), "{\"mimeType\":\"application/vnd.zelto.folder\"}"));
+        QVERIFY(!folders.last().isEmpty());
+    }
+    std::vector<std::unique_ptr<QSslSocket>> uploads;
+    std::vector<QByteArray> answers(3);
+    for (int i = 0; i < 3; ++i) {
+        uploads.push_back(connectTls(server, client, sourceAddress(oneAddress ? 0 : i * 10)));
+        QVERIFY(uploads.back()->waitForEncrypted(10000));
+        const int account = oneAddress ? i : 0;
+        uploads.back()->write(
+            uploadStart(tokens.at(account), folders.at(account), 1000000, 80 * 1024));
+        QTest::qWait(300);
+    }
+    // The third is refused at once; the first two hold their places.
+    QTRY_VERIFY_WITH_TIMEOUT((answers[2] += uploads[2]->readAll()).contains("}"), 5000);
+    QVERIFY2(answers[2].startsWith("HTTP/1.1 429") && answers[2].contains("too_many_requests"),
+             answers[2].left(200).constData());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(uploads[size_t(i)]->state(), QAbstractSocket::ConnectedState);
+        QVERIFY(uploads[size_t(i)]->readAll().isEmpty());
+    }
+    // Others upload meanwhile: another account, or the same account from another address.
+    const QString other =
+        oneAddress ? tokens.at(0) : client.token(QStringLiteral("other@example.org"), "other");
+    const QString otherFolder =
+        oneAddress ? folders.at(0)
+                   : client.initUpload(other, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    const ServiceClient::Reply upload = client.postFile(
+        other, otherFolder, QStringLiteral("other.bin"), QByteArray(200 * 1024, 'o'));
+    QCOMPARE(upload.status, 200);
 }
 
 void TestServerLimits::largeUploadsArriveIntact()
