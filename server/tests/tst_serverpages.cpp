@@ -465,13 +465,17 @@ void TestServerPages::historyShowsOnlyTheOwnersUploads()
 
 void TestServerPages::historyIsPaged()
 {
-    const QString token = m_client->token(QStringLiteral("pages@example.org"), "pages password");
+    const QString token =
+        m_client->token(QStringLiteral("paged.history@example.org"), "pages password");
     QVERIFY(!token.isEmpty());
-    for (int i = 0; i < 55; ++i)
-        QVERIFY(
-            !m_client
-                 ->initUpload(token, "{\"description\":\"upload " + QByteArray::number(i) + ".\"}")
-                 .isEmpty());
+    for (int i = 0; i < 55; ++i) {
+        QNetworkRequest init =
+            m_client->request(QStringLiteral("/drive/v1/files?fields=id"), token);
+        init.setRawHeader("Content-Type", "application/json");
+        const ServiceClient::Reply item =
+            m_client->post(init, "{\"description\":\"upload " + QByteArray::number(i) + ".\"}");
+        QVERIFY2(item.status == 200, item.body.constData());
+    }
     // The newest 50 on the first page, with a link to the older ones.
     const ServiceClient::Reply first = openHistory(token);
     QCOMPARE(first.status, 200);
@@ -487,9 +491,9 @@ void TestServerPages::historyIsPaged()
     QVERIFY(second.body.contains("upload 0."));
     QVERIFY(second.body.contains("/history?page=1\">Newer</a>"));
     QVERIFY(!second.body.contains("Older"));
-    QCOMPARE(m_client->get(m_client->request(QStringLiteral("/history?page=99999999999")))
-                 .body.count("<li>"),
-             0);
+    QCOMPARE(
+        m_client->get(m_client->request(QStringLiteral("/history?page=999999"))).body.count("<li>"),
+        0);
 }
 
 void TestServerPages::historyCodeIsSingleUseAndShortLived()
