@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HttpResponse response;
     FormReader form(request, response, body, 64 * 1024);
     const BodyReader::Result result = form.read(4096);
-    // A form that reads as complete has its parts within the limit.
+    // A form that reads as complete has its parts within the limit; whatever the outcome, no
+    // more names and values are kept than the limit and the bound on parts allow.
     if (result == BodyReader::Result::Complete &&
         form.value(QStringLiteral("password")).size() > 4096)
+        __builtin_trap();
+    if (form.keptBytes() > 4096 || form.partCount() > FormReader::maxParts + 1)
         __builtin_trap();
     return 0;
 }

@@ -14,9 +14,16 @@ public:
     static void request(const HttpRequest &request, const HttpResponse &response);
     static void event(const QString &text);
 
-    // The path as it may be logged: history links lose their token and digest, and
-    // characters that could fake a log line are escaped.
+    // The path as it may be logged: history links lose their token and digest, characters
+    // that could fake a log line are escaped, and a long path is cut to its first
+    // maxPathLength characters and its length.
     static QString loggablePath(const std::string &path);
+
+    static constexpr int maxPathLength = 200;
+    // Lines of refused requests (4xx, 5xx): this many at once, then this many a second; the
+    // rest are counted and the count logged with the next line.
+    static constexpr int refusedBurst = 50;
+    static constexpr int refusedPerSecond = 10;
 
 private:
     static void write(const QString &line);

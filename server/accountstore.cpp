@@ -82,8 +82,12 @@ bool AccountStore::exists(const QString &email)
     return accountByEmail(email, nullptr).has_value();
 }
 
-std::optional<Account> AccountStore::create(const QString &email, const QByteArray &password)
+std::optional<Account> AccountStore::create(const QString &email, const QByteArray &password,
+                                            bool *failed)
 {
+    bool ignored = false;
+    bool &failure = failed ? *failed : ignored;
+    failure = true;
     // Hashing is slow on purpose; it runs outside the lock so other requests go on meanwhile.
     const QString hash = PasswordHasher::hash(password);
     if (hash.isEmpty())
@@ -95,10 +99,16 @@ std::optional<Account> AccountStore::create(const QString &email, const QByteArr
                             "created) VALUES (?1, ?2, ?3, ?4)");
         insert.bind(1, email).bind(2, email.section(QLatin1Char('@'), 0, 0)).bind(3, hash);
         insert.bind(4, now());
-        if (!insert.exec() || insert.changes() != 1)
+        if (!insert.exec())
             return std::nullopt;
+        if (insert.changes() != 1) {
+            failure = false; // taken meanwhile
+            return std::nullopt;
+        }
     }
-    return accountByEmail(email, nullptr);
+    std::optional<Account> account = accountByEmail(email, nullptr);
+    failure = !account;
+    return account;
 }
 
 std::optional<Account> AccountStore::verify(const QString &email, const QByteArray &password)

@@ -26,8 +26,10 @@ public:
     AccountStore(Database &database, qint64 defaultMaxPostSize, qint64 defaultQuota);
 
     bool exists(const QString &email);
-    // nullopt when the e-mail is taken.
-    std::optional<Account> create(const QString &email, const QByteArray &password);
+    // nullopt when the e-mail is taken, or (with `failed` set) when the account could not be
+    // stored (a full disk, a broken database).
+    std::optional<Account> create(const QString &email, const QByteArray &password,
+                                  bool *failed = nullptr);
     // nullopt for an unknown e-mail or a wrong password.
     std::optional<Account> verify(const QString &email, const QByteArray &password);
 

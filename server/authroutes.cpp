@@ -48,13 +48,19 @@ QString param(const HttpRequest &request, const char *name)
 
 void AuthRoutes::install(HttpRouter &router)
 {
-    router.get("/join/email/check\\.xml",
-               [this](const HttpRequest &request, HttpResponse &response) {
-                   checkEmail(request, response);
-               });
-    router.post("/oauth2/token",
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { passwordGrant(request, response, reader); });
+    router.get("/join/email/check.xml", [this](const HttpRequest &request, HttpResponse &response) {
+        checkEmail(request, response);
+    });
+    // The client's credentials are in the head: a request without them is refused before
+    // any of its body is read, and no body is read past what a login form needs.
+    router
+        .post("/oauth2/token",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) { passwordGrant(request, response, reader); })
+        .setBodyLimit(formLimit, true)
+        .setGate([this](HttpRequest &request,
+                        HttpResponse &response) { return admitClient(request, response); },
+                 true);
     router.get("/oauth2/token", [this](const HttpRequest &request, HttpResponse &response) {
         codeGrant(request, response);
     });
@@ -82,6 +88,15 @@ bool AuthRoutes::hasClientCredentials(const HttpRequest &request) const
     return colon > 0 && isClient(pair.left(colon), pair.mid(colon + 1));
 }
 
+bool AuthRoutes::admitClient(const HttpRequest &request, HttpResponse &response) const
+{
+    if (hasClientCredentials(request))
+        return true;
+    response.setHeader("WWW-Authenticate", "Basic realm=\"zelto\"");
+    HttpReply::error(response, 401, "invalid_client");
+    return false;
+}
+
 void AuthRoutes::replyToken(HttpResponse &response, qint64 accountId)
 {
     const QString token = m_context.accounts.issueToken(accountId);
@@ -97,6 +112,13 @@ void AuthRoutes::replyToken(HttpResponse &response, qint64 accountId)
 
 void AuthRoutes::checkEmail(const HttpRequest &request, HttpResponse &response)
 {
+    int retryAfter = 0;
+    if (!m_context.logins.admitCheck(QString::fromStdString(request.remoteAddress), &retryAfter)) {
+        response.setHeader("Retry-After", std::to_string(std::max(1, retryAfter)));
+        HttpReply::xml(response, 429,
+                       stateReply(QStringLiteral("error"), QStringLiteral("too_many_requests")));
+        return;
+    }
     const QString email = param(request, "email").trimmed();
     if (!AccountStore::isValidEmail(email)) {
         HttpReply::xml(response, 400,
@@ -113,17 +135,16 @@ void AuthRoutes::checkEmail(const HttpRequest &request, HttpResponse &response)
 void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &response,
                                const ContentReader &reader)
 {
-    FormReader form(request, response, reader, m_context.serverLimit);
+    if (!admitClient(request, response)) {
+        BodyReader(request, response, reader, m_context.bodyLimit(formLimit)).discard();
+        return;
+    }
+    FormReader form(request, response, reader, m_context.bodyLimit(formLimit));
     const BodyReader::Result result = form.read(formLimit);
     if (result != BodyReader::Result::Complete) {
         HttpReply::error(response, BodyReader::statusFor(result),
                          result == BodyReader::Result::TooLarge ? "request_too_large"
                                                                 : "invalid_request");
-        return;
-    }
-    if (!hasClientCredentials(request)) {
-        response.setHeader("WWW-Authenticate", "Basic realm=\"zelto\"");
-        HttpReply::error(response, 401, "invalid_client");
         return;
     }
     if (form.value(QStringLiteral("grant_type")) != "password") {
@@ -156,7 +177,13 @@ void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &respons
     // check called unknown, and logs in with one it called registered.
     std::optional<Account> account;
     if (!m_context.accounts.exists(email)) {
-        account = m_context.accounts.create(email, password);
+        bool failed = false;
+        account = m_context.accounts.create(email, password, &failed);
+        if (failed) {
+            AccessLog::event(QStringLiteral("registration failed: the account was not stored"));
+            HttpReply::error(response, 500, "server_error");
+            return;
+        }
         if (account)
             AccessLog::event(QStringLiteral("account %1 registered").arg(account->id));
     }
@@ -164,6 +191,7 @@ void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &respons
         // Known, or registered a moment ago by a racing request: the password decides.
         account = m_context.accounts.verify(email, password);
         if (!account) {
+            m_context.logins.failed(QString::fromStdString(request.remoteAddress), email);
             AccessLog::event(QStringLiteral("password login refused"));
             HttpReply::error(response, 400, "invalid_grant");
             return;

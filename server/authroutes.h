@@ -28,6 +28,8 @@ private:
 
     bool isClient(const QString &id, const QString &secret) const;
     bool hasClientCredentials(const HttpRequest &request) const;
+    // The gate of the token request: 401 without the client's Basic credentials.
+    bool admitClient(const HttpRequest &request, HttpResponse &response) const;
     void replyToken(HttpResponse &response, qint64 accountId);
 
     ServiceContext &m_context;

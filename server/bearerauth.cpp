@@ -16,6 +16,14 @@ std::optional<Account> BearerAuth::authenticate(const HttpRequest &request, Acco
     return accounts.accountForToken(tokenOf(request));
 }
 
+bool BearerAuth::admit(const HttpRequest &request, HttpResponse &response, AccountStore &accounts)
+{
+    if (authenticate(request, accounts))
+        return true;
+    reject(response);
+    return false;
+}
+
 void BearerAuth::reject(HttpResponse &response)
 {
     response.setHeader("WWW-Authenticate", "Bearer realm=\"zelto\"");

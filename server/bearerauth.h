@@ -14,4 +14,6 @@ public:
     static std::optional<Account> authenticate(const HttpRequest &request, AccountStore &accounts);
     // 401 with the challenge header.
     static void reject(HttpResponse &response);
+    // A route's gate: true with a valid token, else the 401 written to `response`.
+    static bool admit(const HttpRequest &request, HttpResponse &response, AccountStore &accounts);
 };

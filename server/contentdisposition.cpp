@@ -5,6 +5,7 @@
 
 namespace {
 const int maxNameLength = 255;
+const int maxExtensionLength = 16;
 
 QString decodeExtended(const QByteArray &value)
 {
@@ -18,6 +19,21 @@ QString decodeExtended(const QByteArray &value)
     // With explicit sizes: the QByteArray overloads stop at a NUL, which would cut the name.
     return charset == "utf-8" ? QString::fromUtf8(bytes.constData(), bytes.size())
                               : QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
+// A name cut to maxNameLength UTF-16 units: the extension (a short one) is kept, and the cut
+// falls between characters, never inside a surrogate pair.
+QString shortened(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const int extensionLength = name.size() - dot;
+    const bool keepExtension = dot > 0 && extensionLength <= maxExtensionLength;
+    const QString extension = keepExtension ? name.mid(dot) : QString();
+    QString stem = name.left(keepExtension ? dot : name.size());
+    stem.truncate(maxNameLength - extension.size());
+    if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate())
+        stem.chop(1);
+    return stem + extension;
 }
 
 bool isBidiControl(ushort u)
@@ -67,7 +83,7 @@ QString ContentDisposition::sanitize(const QString &name)
     }
     clean = clean.trimmed();
     if (clean.size() > maxNameLength)
-        clean.truncate(maxNameLength);
+        clean = shortened(clean);
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
         return QStringLiteral("file");
     return clean;

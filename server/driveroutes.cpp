@@ -24,8 +24,27 @@ QString text(qint64 number)
 }
 } // namespace
 
-DriveRoutes::DriveRoutes(ServiceContext &context) : m_context(context), m_links(context.publicUrl)
+DriveRoutes::DriveRoutes(ServiceContext &context)
+    : m_context(context), m_links(context.publicUrl),
+      m_slots(context.uploadsPerAddress, context.uploadsPerAccount)
 {
+}
+
+bool DriveRoutes::admitUpload(HttpRequest &request, HttpResponse &response)
+{
+    const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
+    if (!account) {
+        BearerAuth::reject(response);
+        return false;
+    }
+    request.hold = m_slots.acquire(QString::fromStdString(request.remoteAddress), account->id);
+    if (!request.hold) {
+        AccessLog::event(QStringLiteral("account %1: too many uploads at once").arg(account->id));
+        response.setHeader("Retry-After", "5");
+        HttpReply::error(response, 429, "too_many_requests");
+        return false;
+    }
+    return true;
 }
 
 void DriveRoutes::install(HttpRouter &router)
@@ -33,25 +52,40 @@ void DriveRoutes::install(HttpRouter &router)
     router.get("/drive/v1/about", [this](const HttpRequest &request, HttpResponse &response) {
         about(request, response);
     });
-    router.post("/drive/v1/files",
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { init(request, response, reader); });
-    router.post("/drive/v1/history_code",
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { historyCode(request, response, reader); });
-    router.get("/drive/v1/files/([^/]+)",
-               [this](const HttpRequest &request, HttpResponse &response) {
-                   describe(request, response);
-               });
-    router.put("/upload/drive/v1/files/([^/]+)", [this](const HttpRequest &request,
-                                                        HttpResponse &response,
-                                                        const ContentReader &reader) {
-        receive(request, response, reader, QString::fromStdString(request.matches[1].str()), true);
+    router
+        .post("/drive/v1/files",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) { init(request, response, reader); })
+        .setBodyLimit(initLimit);
+    router
+        .post("/drive/v1/history_code",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) { historyCode(request, response, reader); })
+        .setBodyLimit(initLimit);
+    router.get("/drive/v1/files/*", [this](const HttpRequest &request, HttpResponse &response) {
+        describe(request, response);
     });
-    router.post("/upload/drive/v1/files", [this](const HttpRequest &request, HttpResponse &response,
-                                                 const ContentReader &reader) {
-        receive(request, response, reader, QString::fromStdString(request.param("parent")), false);
-    });
+    // A streaming upload shows its token, and has a place of its address and account, before
+    // it may take an upload worker.
+    const auto gate = [this](HttpRequest &request, HttpResponse &response) {
+        return admitUpload(request, response);
+    };
+    router
+        .put("/upload/drive/v1/files/*",
+             [this](const HttpRequest &request, HttpResponse &response,
+                    const ContentReader &reader) {
+                 receive(request, response, reader, QString::fromStdString(request.matches[1]),
+                         true);
+             })
+        .setGate(gate);
+    router
+        .post("/upload/drive/v1/files",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) {
+                  receive(request, response, reader,
+                          QString::fromStdString(request.param("parent")), false);
+              })
+        .setGate(gate);
 }
 
 QJsonObject DriveRoutes::selectFields(const QJsonObject &all, const std::string &fields)
@@ -96,7 +130,7 @@ void DriveRoutes::about(const HttpRequest &request, HttpResponse &response)
 void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
                        const ContentReader &reader)
 {
-    BodyReader body(request, response, reader, m_context.serverLimit);
+    BodyReader body(request, response, reader, m_context.bodyLimit(initLimit));
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
         body.discard();
@@ -131,8 +165,14 @@ void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
     }
 
     const bool folder = mimeType == QLatin1String(folderMimeType);
+    bool throttled = false;
     const std::optional<UploadItem> item =
-        m_context.uploads.createItem(account->id, folder, mimeType, description);
+        m_context.uploads.createItem(account->id, folder, mimeType, description, &throttled);
+    if (throttled) {
+        response.setHeader("Retry-After", "60");
+        HttpReply::error(response, 429, "too_many_requests");
+        return;
+    }
     if (!item) {
         HttpReply::error(response, 500, "server_error");
         return;
@@ -159,7 +199,7 @@ void DriveRoutes::describe(const HttpRequest &request, HttpResponse &response)
         return;
     }
     const std::optional<UploadItem> item =
-        m_context.uploads.item(QString::fromStdString(request.matches[1].str()));
+        m_context.uploads.item(QString::fromStdString(request.matches[1]));
     // Someone else's item looks exactly like a missing one.
     if (!item || item->accountId != account->id) {
         HttpReply::error(response, 404, "not_found");
@@ -257,7 +297,7 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
 void DriveRoutes::historyCode(const HttpRequest &request, HttpResponse &response,
                               const ContentReader &reader)
 {
-    BodyReader(request, response, reader, m_context.serverLimit).discard();
+    BodyReader(request, response, reader, m_context.bodyLimit(initLimit)).discard();
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
         BearerAuth::reject(response);

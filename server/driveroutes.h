@@ -3,6 +3,7 @@
 #include "httprouter.h"
 #include "publiclinks.h"
 #include "servicecontext.h"
+#include "uploadslots.h"
 
 #include <QJsonObject>
 
@@ -40,6 +41,9 @@ private:
     void receive(const HttpRequest &request, HttpResponse &response, const ContentReader &reader,
                  const QString &itemId, bool single);
 
+    bool admitUpload(HttpRequest &request, HttpResponse &response);
+
     ServiceContext &m_context;
     PublicLinks m_links;
+    UploadSlots m_slots;
 };

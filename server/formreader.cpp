@@ -27,21 +27,33 @@ BodyReader::Result FormReader::read(qint64 limit)
     bool overLimit = false;
     QString current;
     bool keep = false;
+    // Names count against the limit as values do, and each part however short, so a flood
+    // of tiny parts is stopped as soon as it passes the bounds.
     MultipartParser parser(
         boundary,
         [&](const std::string &name, const std::string &) {
+            received += qint64(name.size());
+            if (++m_partCount > maxParts || name.size() > size_t(maxNameBytes) ||
+                received > limit) {
+                overLimit = true;
+                return false;
+            }
             current = QString::fromUtf8(name.data(), int(name.size()));
             keep = !m_parts.contains(current);
-            if (keep)
+            if (keep) {
                 m_parts.insert(current, QByteArray(""));
+                m_kept += qint64(name.size());
+            }
             return true;
         },
         [&](const char *data, size_t length) {
             received += qint64(length);
             if (received > limit)
                 overLimit = true;
-            if (keep && !overLimit)
+            if (keep && !overLimit) {
                 m_parts[current].append(data, int(length));
+                m_kept += qint64(length);
+            }
             return true;
         });
     bool ok = m_reader.read([&](const char *data, size_t length) {

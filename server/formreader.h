@@ -11,6 +11,11 @@
 class FormReader
 {
 public:
+    // A form with more parts than this, or a part name longer than this, is refused as too
+    // large: the forms of the service have a handful of short names.
+    static constexpr int maxParts = 32;
+    static constexpr int maxNameBytes = 256;
+
     FormReader(const HttpRequest &request, HttpResponse &response, const ContentReader &reader,
                qint64 serverLimit);
 
@@ -20,6 +25,9 @@ public:
     bool has(const QString &name) const { return m_parts.contains(name); }
     // Null when the part is missing.
     QByteArray value(const QString &name) const { return m_parts.value(name); }
+    int partCount() const { return m_partCount; }
+    // The bytes of the names and values kept; never more than the limit given to read().
+    qint64 keptBytes() const { return m_kept; }
 
 private:
     const HttpRequest &m_request;
@@ -27,4 +35,6 @@ private:
     const ContentReader &m_reader;
     qint64 m_serverLimit;
     QHash<QString, QByteArray> m_parts;
+    int m_partCount = 0;
+    qint64 m_kept = 0;
 };

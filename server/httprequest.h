@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 #include <map>
-#include <regex>
+#include <memory>
 #include <string>
+#include <vector>
 
 // One request as the routes see it: the head, decoded, and what the route pattern captured.
 // The body is read separately (ContentReader), as it may still be arriving.
@@ -27,8 +28,11 @@ public:
     std::multimap<std::string, std::string, CaseLess> headers;
     // The query, decoded; the first of repeated names counts.
     std::multimap<std::string, std::string> params;
-    // What the route's pattern captured in `path`.
-    std::smatch matches;
+    // Whatever the route's gate holds for the request while it lasts (a place for an
+    // upload), let go of with the request.
+    std::shared_ptr<void> hold;
+    // What the route's pattern captured in `path`: the whole path first, then each capture.
+    std::vector<std::string> matches;
 
     bool hasHeader(const char *name) const { return headers.count(name) > 0; }
     // The first header of that name, or "".

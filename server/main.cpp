@@ -84,7 +84,9 @@ int main(int argc, char *argv[])
         return fail(error);
     AccountStore accounts(database, options.maxUpload, options.quota);
     UploadStore uploads(database, options.dataDir);
+    uploads.setItemsPerMinute(options.itemsPerMinute);
     TicketStore tickets(database, options.dataDir);
+    tickets.setLogAllowance(options.ticketLogs);
     if (!uploads.prepareFolders(&error) || !tickets.prepareFolder(&error))
         return fail(error);
 
@@ -92,6 +94,9 @@ int main(int argc, char *argv[])
     ServerLimits limits;
     limits.maxConnections = options.maxConnections;
     limits.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
+    limits.handshakeSeconds = options.handshakeSeconds;
+    limits.minBodyRate = options.minBodyRate;
+    limits.bodyRateSeconds = options.bodyRateSeconds;
     server.setLimits(limits);
     if (!server.listen(options.address, options.port, options.certificatePath(), options.keyPath(),
                        options.maxBody, &error))
@@ -99,10 +104,12 @@ int main(int argc, char *argv[])
 
     const QString baseUrl = options.baseUrl(server.port());
     UpdateCatalog updates(options.updateConfigPath(), baseUrl);
-    LoginGuard logins(options.loginRate, options.hashingThreads);
+    LoginGuard logins(options.loginRate, options.hashingThreads, options.checkRate);
     ServiceContext context{accounts,       uploads, tickets,          updates,
                            logins,         baseUrl, options.clientId, options.clientSecret,
                            options.maxBody};
+    context.uploadsPerAddress = options.uploadsPerAddress;
+    context.uploadsPerAccount = options.uploadsPerAccount;
 
     shutdownSignal.watch([&server](int signal) {
         AccessLog::event(QStringLiteral("signal %1: shutting down").arg(signal));

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 const char PublicRoutes::sessionCookie[] = "zelto_history";
 
 namespace {
@@ -28,8 +30,10 @@ QString cookie(const HttpRequest &request, const char *name)
 
 QString match(const HttpRequest &request, int index)
 {
-    return QString::fromStdString(request.matches[index].str());
+    return QString::fromStdString(request.matches[index]);
 }
+
+const int maxHistoryPage = 1000000;
 
 QString sizeText(qint64 bytes)
 {
@@ -49,19 +53,18 @@ PublicRoutes::PublicRoutes(ServiceContext &context) : m_context(context), m_link
 
 void PublicRoutes::install(HttpRouter &router)
 {
-    router.get("/s/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+    router.get("/s/*", [this](const HttpRequest &request, HttpResponse &response) {
         page(request, response);
     });
-    router.get("/d/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+    router.get("/d/*", [this](const HttpRequest &request, HttpResponse &response) {
         direct(request, response);
     });
-    router.get("/d/([^/]+)/([^/]+)", [this](const HttpRequest &request, HttpResponse &response) {
+    router.get("/d/*/*", [this](const HttpRequest &request, HttpResponse &response) {
         folderFile(request, response);
     });
-    router.get("/login/([^/]+)/([^/]+)/([^/]+)",
-               [this](const HttpRequest &request, HttpResponse &response) {
-                   historyLogin(request, response);
-               });
+    router.get("/login/*/*/*", [this](const HttpRequest &request, HttpResponse &response) {
+        historyLogin(request, response);
+    });
     router.get("/history", [this](const HttpRequest &request, HttpResponse &response) {
         history(request, response);
     });
@@ -174,11 +177,20 @@ void PublicRoutes::history(const HttpRequest &request, HttpResponse &response)
     if (!account)
         return replyHistoryRefused(response);
 
-    const QList<UploadSummary> uploads = m_context.uploads.uploadsOf(account->id);
+    bool numbered = false;
+    const int number = QString::fromStdString(request.param("page")).toInt(&numbered);
+    const int pageNumber = numbered && number > 1 ? std::min(number, maxHistoryPage) : 1;
+    // One more than a page: whether there is an older page.
+    QList<UploadSummary> uploads = m_context.uploads.uploadsOf(
+        account->id, (pageNumber - 1) * historyPageSize, historyPageSize + 1);
+    const bool older = uploads.size() > historyPageSize;
+    if (older)
+        uploads.removeLast();
     HtmlPage page(QStringLiteral("Zelto history"));
     page.addHeading(QStringLiteral("Uploads of %1").arg(account->email));
     if (uploads.isEmpty())
-        page.addParagraph(QStringLiteral("Nothing uploaded yet."));
+        page.addParagraph(pageNumber == 1 ? QStringLiteral("Nothing uploaded yet.")
+                                          : QStringLiteral("No uploads on this page."));
     page.addRaw(QStringLiteral("<ul>\n"));
     for (const UploadSummary &upload : uploads) {
         QString title =
@@ -194,5 +206,13 @@ void PublicRoutes::history(const HttpRequest &request, HttpResponse &response)
                              HtmlPage::escape(sizeText(upload.size))));
     }
     page.addRaw(QStringLiteral("</ul>\n"));
+    const QString base = m_context.publicUrl + QStringLiteral("/history?page=");
+    QStringList pages;
+    if (pageNumber > 1)
+        pages.append(link(base + QString::number(pageNumber - 1), QStringLiteral("Newer")));
+    if (older)
+        pages.append(link(base + QString::number(pageNumber + 1), QStringLiteral("Older")));
+    if (!pages.isEmpty())
+        page.addRaw(QStringLiteral("<p>%1</p>\n").arg(pages.join(QStringLiteral(" · "))));
     HttpReply::html(response, 200, page);
 }

@@ -19,6 +19,9 @@ public:
     explicit PublicRoutes(ServiceContext &context);
 
     static constexpr int sessionSeconds = 3600;
+    // Uploads on one page of the history (/history?page=N): a page costs the same however
+    // many uploads the account has.
+    static constexpr int historyPageSize = 50;
     static const char sessionCookie[];
     void install(HttpRouter &router);
 

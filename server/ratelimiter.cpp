@@ -35,6 +35,31 @@ bool RateLimiter::take(const QString &key, double now, int *retryAfter)
     return false;
 }
 
+double RateLimiter::tokensOf(const QString &key, double now) const
+{
+    const auto found = m_buckets.constFind(key);
+    if (found == m_buckets.constEnd())
+        return m_burst;
+    return std::min(double(m_burst), found->tokens + (now - found->updated) / m_refillSeconds);
+}
+
+bool RateLimiter::has(const QString &key, double now, int *retryAfter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const double tokens = tokensOf(key, now);
+    if (tokens >= 1)
+        return true;
+    if (retryAfter)
+        *retryAfter = int(std::ceil((1 - tokens) * m_refillSeconds));
+    return false;
+}
+
+bool RateLimiter::isFull(const QString &key, double now)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return tokensOf(key, now) >= m_burst;
+}
+
 void RateLimiter::forgetFull(double now)
 {
     m_lastSweep = now;

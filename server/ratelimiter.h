@@ -15,6 +15,10 @@ public:
     // Spends one attempt of `key` at time `now` (seconds); false when none is left. Then
     // `retryAfter` (when given) says in how many seconds the next one comes.
     bool take(const QString &key, double now, int *retryAfter = nullptr);
+    // Whether `key` has an attempt left at `now`, without spending it; `retryAfter` as above.
+    bool has(const QString &key, double now, int *retryAfter = nullptr);
+    // Whether `key` has all of its burst (has spent nothing lately).
+    bool isFull(const QString &key, double now);
 
 private:
     struct Bucket
@@ -23,6 +27,7 @@ private:
         double updated = 0;
     };
     void forgetFull(double now);
+    double tokensOf(const QString &key, double now) const;
 
     int m_burst;
     double m_refillSeconds;

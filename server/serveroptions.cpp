@@ -62,16 +62,35 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     value("max-upload", "Largest upload per item in bytes (default 100 MiB).", "bytes");
     value("quota", "Storage per account in bytes (default 10 GiB).", "bytes");
     value("max-body", "Largest request body in bytes (default 256 MiB).", "bytes");
+    value("ticket-logs",
+          "Bytes of error logs feedback may attach per account and hour "
+          "(default 4 MiB).",
+          "bytes");
     value("max-connections", "Connections held at once (default 2000).", "count");
     value("max-connections-per-address",
           "Connections held at once from one client address (default 32).", "count");
+    value("uploads-per-address", "Uploads streaming at once from one client address (default 8).",
+          "count");
+    value("uploads-per-account", "Uploads streaming at once for one account (default 4).", "count");
+    value("min-body-rate",
+          "Bytes a second below which a request body ends its connection (default 1024).", "bytes");
+    value("body-rate-seconds", "Seconds over which the body rate is measured (default 10).",
+          "seconds");
+    value("handshake-seconds",
+          "Once half the connections are held, seconds a new connection has to complete its "
+          "TLS handshake and first request (default 3).",
+          "seconds");
     value("login-rate",
           "Password logins and registrations a minute from one address; half that per account "
           "(default 20).",
           "count");
+    value("check-rate",
+          "E-mail checks (does an account exist) a minute from one address (default 60).", "count");
     value("hashing-threads",
           "Password hashes computed at once (default: one less than the cores); four times as "
           "many logins may wait, more are refused.",
+          "count");
+    value("items-per-minute", "Upload items one account may create a minute (default 60).",
           "count");
     value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
     value("client-id", "OAuth client id of the desktop program.", "id", clientId);
@@ -123,10 +142,18 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     if (!readSize(parser, QStringLiteral("max-upload"), &maxUpload, error) ||
         !readSize(parser, QStringLiteral("quota"), &quota, error) ||
         !readSize(parser, QStringLiteral("max-body"), &maxBody, error) ||
+        !readSize(parser, QStringLiteral("ticket-logs"), &ticketLogs, error) ||
         !readCount(parser, QStringLiteral("max-connections"), &maxConnections, error) ||
         !readCount(parser, QStringLiteral("max-connections-per-address"), &maxConnectionsPerAddress,
                    error) ||
+        !readCount(parser, QStringLiteral("handshake-seconds"), &handshakeSeconds, error) ||
+        !readCount(parser, QStringLiteral("uploads-per-address"), &uploadsPerAddress, error) ||
+        !readCount(parser, QStringLiteral("uploads-per-account"), &uploadsPerAccount, error) ||
+        !readCount(parser, QStringLiteral("min-body-rate"), &minBodyRate, error) ||
+        !readCount(parser, QStringLiteral("body-rate-seconds"), &bodyRateSeconds, error) ||
         !readCount(parser, QStringLiteral("login-rate"), &loginRate, error) ||
+        !readCount(parser, QStringLiteral("check-rate"), &checkRate, error) ||
+        !readCount(parser, QStringLiteral("items-per-minute"), &itemsPerMinute, error) ||
         !readCount(parser, QStringLiteral("hashing-threads"), &hashingThreads, error))
         return false;
     if (maxBody < maxUpload) {

@@ -20,12 +20,27 @@ public:
     qint64 maxUpload = 100LL * 1024 * 1024;
     qint64 quota = 10LL * 1024 * 1024 * 1024;
     qint64 maxBody = 256LL * 1024 * 1024;
+    // Bytes of error logs attached to feedback, per account and hour.
+    qint64 ticketLogs = 4LL * 1024 * 1024;
     int maxConnections = 2000;
     int maxConnectionsPerAddress = 32;
+    // Uploads streaming at once from one address and for one account.
+    int uploadsPerAddress = 8;
+    int uploadsPerAccount = 4;
+    // A request body that arrives slower than minBodyRate bytes a second, measured over
+    // bodyRateSeconds, ends its connection.
+    int minBodyRate = 1024;
+    int bodyRateSeconds = 10;
+    // Seconds a new connection has for its first request once half the connections are held.
+    int handshakeSeconds = 3;
     // Password logins and registrations a minute from one address (half that per account).
     int loginRate = 20;
+    // E-mail checks a minute from one address.
+    int checkRate = 60;
     // Password hashes computed at once; 0: one less than the cores.
     int hashingThreads = 0;
+    // Upload items one account may create a minute.
+    int itemsPerMinute = 60;
 
     // Parses the arguments of the running application; --help and --version print and exit.
     // False with `error` set for a wrong value.

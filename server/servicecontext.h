@@ -23,4 +23,13 @@ struct ServiceContext
     QString clientSecret;
     // No request body may be larger than this.
     qint64 serverLimit = 0;
+    // Uploads streaming at once from one address, and for one account.
+    int uploadsPerAddress = 8;
+    int uploadsPerAccount = 4;
+
+    // What a route that reads at most `routeLimit` may read under the server's limit.
+    qint64 bodyLimit(qint64 routeLimit) const
+    {
+        return routeLimit < serverLimit ? routeLimit : serverLimit;
+    }
 };

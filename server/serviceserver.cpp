@@ -89,6 +89,13 @@ struct Exchange
     bool closed = false;     // the connection is gone
     qint64 dropped = 0;      // body bytes that arrived after the route was done
     bool replyFirst = false; // suspended in the first call until the reply is ready
+    // Body bytes received so far, and whether the server is waiting for more of them: read
+    // by the sweeper, which ends bodies that come too slowly.
+    std::atomic<qint64> received{0};
+    std::atomic<bool> receiving{false};
+    bool gatePending = false; // suspended in the first call while the route's gate runs
+    bool gateDone = false;
+    bool gateRefused = false;
 };
 
 // What the event loop knows of one connection between requests.
@@ -97,7 +104,12 @@ struct Connection
     int fd = -1;
     Clock::time_point headStart;
     bool inHead = true;
+    bool fresh = true; // no request yet: maybe not even through its TLS handshake
     bool shut = false;
+    // The body in flight, and where its current rate window began.
+    std::weak_ptr<Exchange> exchange;
+    Clock::time_point rateStart;
+    qint64 rateBytes = 0;
 };
 } // namespace
 
@@ -133,12 +145,16 @@ private:
     MHD_Result answerNow(MHD_Connection *connection, Exchange &exchange, int status,
                          const std::string &text);
     MHD_Result queue(Exchange &exchange);
+    MHD_Result openGate(const std::shared_ptr<Exchange> &exchange, const HttpRouter::Gate &gate);
+    const HttpRouter *currentRouter();
     void dispatch(const std::shared_ptr<Exchange> &exchange);
     void run(Exchange &exchange);
     void finish(HttpResponse &response);
     void suspend(Exchange &exchange);
     void resume(Exchange &exchange);
     void sweep();
+    // Whether the body of the connection's request arrives slower than the limit allows.
+    bool tooSlow(Connection &connection, Clock::time_point now, std::chrono::seconds window);
 
     ServerLimits m_limits;
     qint64 m_bodyLimit;
@@ -275,9 +291,24 @@ void ServiceServer::Engine::sweep()
             return;
         const Clock::time_point deadline =
             Clock::now() - std::chrono::seconds(m_limits.headSeconds);
+        // Under pressure, connections that are slow to say anything at all go first: idle
+        // sockets opened in bulk would otherwise make every newcomer wait for a place.
+        const bool crowded = m_connections.size() * 2 > size_t(m_limits.maxConnections);
+        const Clock::time_point handshakeDeadline =
+            Clock::now() - std::chrono::seconds(m_limits.handshakeSeconds);
+        const Clock::time_point now = Clock::now();
+        const auto window = std::chrono::seconds(m_limits.bodyRateSeconds);
         for (auto &entry : m_connections) {
             Connection &connection = entry.second;
-            if (connection.inHead && !connection.shut && connection.headStart < deadline) {
+            if (!connection.shut && tooSlow(connection, now, window)) {
+                ::shutdown(connection.fd, SHUT_RDWR);
+                connection.shut = true;
+                continue;
+            }
+            const bool late =
+                connection.headStart < deadline ||
+                (crowded && connection.fresh && connection.headStart < handshakeDeadline);
+            if (connection.inHead && !connection.shut && late) {
                 // The event loop sees the connection end and closes it; the descriptor
                 // stays valid until then, as this entry is removed before it is closed.
                 ::shutdown(connection.fd, SHUT_RDWR);
@@ -285,6 +316,35 @@ void ServiceServer::Engine::sweep()
             }
         }
     }
+}
+
+bool ServiceServer::Engine::tooSlow(Connection &connection, Clock::time_point now,
+                                    std::chrono::seconds window)
+{
+    const std::shared_ptr<Exchange> exchange = connection.exchange.lock();
+    if (!exchange || !exchange->receiving)
+        return false;
+    bool paused;
+    {
+        std::lock_guard<std::mutex> lock(exchange->mutex);
+        paused = exchange->suspended;
+    }
+    const qint64 received = exchange->received;
+    // While the server holds the body back (a full buffer, a gate) the client cannot send:
+    // the window starts again when it may.
+    if (paused || now - connection.rateStart < window) {
+        if (paused) {
+            connection.rateStart = now;
+            connection.rateBytes = received;
+        }
+        return false;
+    }
+    const qint64 wanted = qint64(m_limits.minBodyRate) * window.count();
+    if (received - connection.rateBytes < wanted)
+        return true;
+    connection.rateStart = now;
+    connection.rateBytes = received;
+    return false;
 }
 
 void ServiceServer::Engine::onConnection(void *cls, MHD_Connection *connection, void **,
@@ -356,8 +416,13 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     {
         std::lock_guard<std::mutex> lock(m_connectionsMutex);
         const auto found = m_connections.find(connection);
-        if (found != m_connections.end())
+        if (found != m_connections.end()) {
             found->second.inHead = false;
+            found->second.fresh = false;
+            found->second.exchange = exchange;
+            found->second.rateStart = Clock::now();
+            found->second.rateBytes = 0;
+        }
     }
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT,
                               unsigned(m_limits.idleSeconds));
@@ -368,6 +433,7 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         int lines;
         size_t bytes;
     } head{&request, 0, strlen(url)};
+    size_t targetBytes = strlen(url);
     const auto collectHeader = [](void *cls, MHD_ValueKind, const char *key, const char *value) {
         auto *target = static_cast<HeadSize *>(cls);
         target->request->headers.emplace(key, value ? value : "");
@@ -381,6 +447,8 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
         return MHD_YES;
     };
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectParam, &request);
+    for (const auto &param : request.params)
+        targetBytes += param.first.size() + param.second.size() + 2;
     if (const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) {
         char text[INET6_ADDRSTRLEN] = {};
@@ -397,16 +465,30 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     // The library's memory per connection bounds the head roughly; these are the exact caps.
     if (head.lines > m_limits.maxHeadLines || head.bytes > size_t(m_limits.maxHeadBytes))
         return answerNow(connection, *exchange, 431, statusLine(431) + "\n");
+    if (targetBytes > size_t(m_limits.maxTargetBytes))
+        return answerNow(connection, *exchange, 414, statusLine(414) + "\n");
     const bool hasBody = request.isChunked() || request.contentLength() > 0;
+    exchange->receiving = hasBody;
     if (isBodyless(request.method) && hasBody)
         return answerNow(connection, *exchange, 400, "This request may not have a body.\n");
-    // A body declared too large is refused by its route (in the route's own words) before
-    // any of it is read; so is any body sent to no route.
+    // A body declared larger than its route reads is refused by the route (in its own words)
+    // before any of it is read; so is any body sent to no route.
     if (!hasBody)
         exchange->body.end();
+    const HttpRouter *router = hasBody ? currentRouter() : nullptr;
+    const HttpRouter::Route *route = router ? router->find(request.method, request.path) : nullptr;
+    // A body over its route's limit is read and dropped by the connection (its 413 then
+    // reaches the client intact) unless the route refuses such bodies before they come.
+    const bool refusedFirst = route && route->refusesExcess() && route->bodyLimit() > 0 &&
+                              request.contentLength() > route->bodyLimit();
+    const bool streams =
+        request.isChunked() || request.contentLength() >= qint64(dispatchThreshold);
     if (!hasBody) {
         dispatch(exchange);
-    } else if (request.contentLength() > m_bodyLimit) {
+    } else if (route && route->gate() && !refusedFirst && request.contentLength() <= m_bodyLimit &&
+               (streams || route->gatesEveryBody())) {
+        return openGate(exchange, route->gate());
+    } else if (refusedFirst || request.contentLength() > m_bodyLimit) {
         // The reply can only go out before the body while the library is still in this
         // first call: wait here (suspended) for the route, then answer and close.
         exchange->replyFirst = true;
@@ -423,6 +505,54 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
     return MHD_YES;
 }
 
+const HttpRouter *ServiceServer::Engine::currentRouter()
+{
+    std::lock_guard<std::mutex> lock(m_routerMutex);
+    return m_router;
+}
+
+MHD_Result ServiceServer::Engine::openGate(const std::shared_ptr<Exchange> &exchange,
+                                           const HttpRouter::Gate &gate)
+{
+    // The gate (credentials, the caller's share of the upload workers) runs on a worker
+    // while the connection waits in this first call, so nothing of the body is read, and no
+    // streaming worker is taken, for a request that is refused anyway.
+    exchange->gatePending = true;
+    const bool posted = m_pool.post([this, exchange, gate] {
+        bool pass = false;
+        try {
+            pass = gate(exchange->request, exchange->response);
+        } catch (const std::exception &e) {
+            AccessLog::event(QStringLiteral("internal error: ") + QString::fromLocal8Bit(e.what()));
+            exchange->response = HttpResponse();
+            HttpReply::text(exchange->response, 500, "Internal server error.\n");
+        }
+        if (!pass) {
+            BodyReader::closeConnection(exchange->response);
+            finish(exchange->response);
+            AccessLog::request(exchange->request, exchange->response);
+        }
+        std::lock_guard<std::mutex> lock(exchange->mutex);
+        exchange->gateRefused = !pass;
+        exchange->gateDone = true;
+        resume(*exchange);
+    });
+    if (!posted) {
+        exchange->gatePending = false;
+        return answerNow(exchange->connection, *exchange, 503, statusLine(503) + "\n");
+    }
+    std::unique_lock<std::mutex> lock(exchange->mutex);
+    if (exchange->gateDone) {
+        exchange->gatePending = false;
+        lock.unlock();
+        return exchange->gateRefused ? queue(*exchange) : MHD_YES;
+    }
+    exchange->suspended = true;
+    ++m_suspended;
+    MHD_suspend_connection(exchange->connection);
+    return MHD_YES;
+}
+
 MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &exchange,
                                           const char *data, size_t *size)
 {
@@ -431,7 +561,21 @@ MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &excha
         *size = 0;
         return MHD_YES;
     }
+    if (ex.gatePending) {
+        // The first call once more, after the gate resumed the connection.
+        ex.gatePending = false;
+        bool refused;
+        {
+            std::lock_guard<std::mutex> lock(ex.mutex);
+            refused = ex.gateRefused;
+        }
+        if (refused)
+            return queue(ex);
+        if (*size == 0)
+            return MHD_YES;
+    }
     if (*size > 0) {
+        ex.received += qint64(*size);
         bool done;
         {
             std::lock_guard<std::mutex> lock(ex.mutex);
@@ -454,6 +598,7 @@ MHD_Result ServiceServer::Engine::proceed(const std::shared_ptr<Exchange> &excha
             suspend(ex);
         return MHD_YES;
     }
+    ex.receiving = false;
     ex.body.end();
     if (!ex.dispatched)
         dispatch(exchange);
@@ -582,6 +727,7 @@ void freeProvider(void *cls)
 MHD_Result ServiceServer::Engine::queue(Exchange &exchange)
 {
     exchange.answered = true;
+    exchange.receiving = false;
     const HttpResponse &response = exchange.response;
     MHD_Response *reply;
     if (response.provider()) {

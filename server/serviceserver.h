@@ -16,12 +16,22 @@ struct ServerLimits
     // The whole request head must arrive within this many seconds of the connection or of
     // the previous reply, however slowly its bytes trickle in.
     int headSeconds = 10;
+    // Once more than half of maxConnections are held, a new connection that has not sent
+    // its first request within this many seconds (its TLS handshake included) is closed.
+    int handshakeSeconds = 3;
     // A kept-alive connection with nothing to say is closed after this.
     int keepAliveSeconds = 5;
     // A body or a reply that stalls this long ends the connection.
     int idleSeconds = 30;
+    // A body that arrives slower than this many bytes a second, measured over
+    // bodyRateSeconds, ends the connection (while the server is waiting for it, not while
+    // it holds the connection back itself).
+    int minBodyRate = 1024;
+    int bodyRateSeconds = 10;
     int maxHeadBytes = 64 * 1024;
     int maxHeadLines = 100;
+    // A request target (path and query) longer than this is refused with 414 before routing.
+    int maxTargetBytes = 8 * 1024;
     int workers = 16;
 };
 

@@ -11,7 +11,7 @@
 #include <QUrlQuery>
 
 namespace {
-const char networks[] = "/connect/(facebook|vkontakte|twitter|odnoklassniki)";
+const char networks[] = "/connect/{facebook|vkontakte|twitter|odnoklassniki}";
 const qint64 formLimit = 16 * 1024;
 
 QString hiddenField(const char *name, const QString &value)
@@ -26,9 +26,10 @@ void SocialLoginRoutes::install(HttpRouter &router)
     router.get(networks, [this](const HttpRequest &request, HttpResponse &response) {
         showForm(request, response);
     });
-    router.post(networks,
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { signIn(request, response, reader); });
+    router
+        .post(networks, [this](const HttpRequest &request, HttpResponse &response,
+                               const ContentReader &reader) { signIn(request, response, reader); })
+        .setBodyLimit(formLimit);
 }
 
 void SocialLoginRoutes::replyBadTarget(HttpResponse &response)
@@ -73,7 +74,7 @@ void SocialLoginRoutes::showForm(const HttpRequest &request, HttpResponse &respo
         replyBadTarget(response);
         return;
     }
-    replyForm(response, 200, QString::fromStdString(request.matches[1].str()), continueUri, state,
+    replyForm(response, 200, QString::fromStdString(request.matches[1]), continueUri, state,
               QString(), QString());
 }
 
@@ -82,7 +83,8 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
 {
     QByteArray body;
     const BodyReader::Result result =
-        BodyReader(request, response, reader, m_context.serverLimit).readAll(formLimit, &body);
+        BodyReader(request, response, reader, m_context.bodyLimit(formLimit))
+            .readAll(formLimit, &body);
     if (result != BodyReader::Result::Complete) {
         HttpReply::text(response, BodyReader::statusFor(result), "The form was not accepted.\n");
         return;
@@ -93,7 +95,7 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
     const auto field = [&form](const char *name) {
         return form.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
     };
-    const QString network = QString::fromStdString(request.matches[1].str());
+    const QString network = QString::fromStdString(request.matches[1]);
     const QString continueUri = field("continue_uri");
     const QString state = field("state");
     const LoopbackTarget target = LoopbackTarget::fromContinueUri(continueUri, state);
@@ -116,6 +118,7 @@ void SocialLoginRoutes::signIn(const HttpRequest &request, HttpResponse &respons
     const std::optional<Account> account =
         m_context.accounts.verify(email, field("password").toUtf8());
     if (!account) {
+        m_context.logins.failed(QString::fromStdString(request.remoteAddress), email);
         AccessLog::event(QStringLiteral("social sign-in refused"));
         replyForm(response, 401, network, continueUri, state, email,
                   QStringLiteral("The e-mail or the password is wrong."));

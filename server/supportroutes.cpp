@@ -15,9 +15,14 @@ void SupportRoutes::install(HttpRouter &router)
     router.get("/ping", [this](const HttpRequest &request, HttpResponse &response) {
         ping(request, response);
     });
-    router.post("/support/tickets/?",
-                [this](const HttpRequest &request, HttpResponse &response,
-                       const ContentReader &reader) { ticket(request, response, reader); });
+    router
+        .post("/support/tickets/?",
+              [this](const HttpRequest &request, HttpResponse &response,
+                     const ContentReader &reader) { ticket(request, response, reader); })
+        .setBodyLimit(ticketLimit)
+        .setGate([this](HttpRequest &request, HttpResponse &response) {
+            return BearerAuth::admit(request, response, m_context.accounts);
+        });
 }
 
 void SupportRoutes::ping(const HttpRequest &request, HttpResponse &response)
@@ -39,11 +44,11 @@ void SupportRoutes::ticket(const HttpRequest &request, HttpResponse &response,
 {
     const std::optional<Account> account = BearerAuth::authenticate(request, m_context.accounts);
     if (!account) {
-        BodyReader(request, response, reader, m_context.serverLimit).discard();
+        BodyReader(request, response, reader, m_context.bodyLimit(ticketLimit)).discard();
         BearerAuth::reject(response);
         return;
     }
-    FormReader form(request, response, reader, m_context.serverLimit);
+    FormReader form(request, response, reader, m_context.bodyLimit(ticketLimit));
     const BodyReader::Result result = form.read(ticketLimit);
     if (result != BodyReader::Result::Complete) {
         HttpReply::error(response, BodyReader::statusFor(result),
@@ -57,10 +62,12 @@ void SupportRoutes::ticket(const HttpRequest &request, HttpResponse &response,
         HttpReply::error(response, 400, "invalid_request");
         return;
     }
-    const std::optional<QString> id =
-        m_context.tickets.store(account->id, email, body, form.value(QStringLiteral("log")));
+    bool overAllowance = false;
+    const std::optional<QString> id = m_context.tickets.store(
+        account->id, email, body, form.value(QStringLiteral("log")), &overAllowance);
     if (!id) {
-        HttpReply::error(response, 500, "server_error");
+        HttpReply::error(response, overAllowance ? 413 : 500,
+                         overAllowance ? "quota_exceeded" : "server_error");
         return;
     }
     AccessLog::event(

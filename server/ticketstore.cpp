@@ -30,15 +30,29 @@ QString TicketStore::logPath(const QString &ticketId) const
 }
 
 std::optional<QString> TicketStore::store(qint64 accountId, const QString &email,
-                                          const QString &body, const QByteArray &log)
+                                          const QString &body, const QByteArray &log,
+                                          bool *overAllowance)
 {
+    if (overAllowance)
+        *overAllowance = false;
     const QString id = SecureRandom::hex(16);
+    auto lock = m_database.lock();
+    // Checked and inserted under one lock, so tickets sent side by side share the allowance.
     if (!log.isNull()) {
+        SqlStatement used(m_database.handle(), "SELECT COALESCE(SUM(log_size), 0) FROM tickets "
+                                               "WHERE account_id = ?1 AND created > ?2");
+        used.bind(1, accountId).bind(2, QDateTime::currentSecsSinceEpoch() - 3600);
+        if (!used.next())
+            return std::nullopt;
+        if (used.integer(0) + log.size() > m_logAllowance) {
+            if (overAllowance)
+                *overAllowance = true;
+            return std::nullopt;
+        }
         QSaveFile file(logPath(id));
         if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size() || !file.commit())
             return std::nullopt;
     }
-    auto lock = m_database.lock();
     SqlStatement insert(m_database.handle(),
                         "INSERT INTO tickets (id, account_id, email, body, log_size, created) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");

@@ -15,13 +15,18 @@ public:
     TicketStore(Database &database, const QString &dataDir);
 
     bool prepareFolder(QString *error);
-    // The new ticket's id; nullopt when it could not be stored. `log` is null when the client
-    // attached none.
+    // The bytes of logs one account may attach within an hour: tickets are not uploads, and
+    // must not be a way around the account's quota.
+    void setLogAllowance(qint64 bytesPerHour) { m_logAllowance = bytesPerHour; }
+    // The new ticket's id; nullopt when it could not be stored (then `overAllowance` says
+    // whether the log was refused for the account's allowance). `log` is null when the
+    // client attached none.
     std::optional<QString> store(qint64 accountId, const QString &email, const QString &body,
-                                 const QByteArray &log);
+                                 const QByteArray &log, bool *overAllowance = nullptr);
     QString logPath(const QString &ticketId) const;
 
 private:
     Database &m_database;
     QString m_dir;
+    qint64 m_logAllowance = 4LL * 1024 * 1024;
 };

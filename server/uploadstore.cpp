@@ -57,8 +57,10 @@ bool UploadStore::isValidId(const QString &id)
 
 std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
                                                   const QString &mimeType,
-                                                  const QString &description)
+                                                  const QString &description, bool *throttled)
 {
+    if (throttled)
+        *throttled = false;
     UploadItem item;
     item.id = SecureRandom::hex(idBytes);
     item.accountId = accountId;
@@ -67,6 +69,19 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
     item.description = description;
     item.created = QDateTime::currentSecsSinceEpoch();
     auto lock = m_database.lock();
+    {
+        // Counted under the insert's lock, so requests side by side share the budget.
+        SqlStatement recent(m_database.handle(), "SELECT COUNT(*) FROM items "
+                                                 "WHERE account_id = ?1 AND created > ?2");
+        recent.bind(1, accountId).bind(2, item.created - 60);
+        if (!recent.next())
+            return std::nullopt;
+        if (recent.integer(0) >= m_itemsPerMinute) {
+            if (throttled)
+                *throttled = true;
+            return std::nullopt;
+        }
+    }
     SqlStatement insert(m_database.handle(),
                         "INSERT INTO items (id, account_id, folder, mime_type, description, "
                         "created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
@@ -143,7 +158,7 @@ qint64 UploadStore::itemSize(const QString &itemId)
     return query.next() ? query.integer(0) : 0;
 }
 
-QList<UploadSummary> UploadStore::uploadsOf(qint64 accountId)
+QList<UploadSummary> UploadStore::uploadsOf(qint64 accountId, int offset, int count)
 {
     QList<UploadSummary> result;
     auto lock = m_database.lock();
@@ -152,9 +167,11 @@ QList<UploadSummary> UploadStore::uploadsOf(qint64 accountId)
         "SELECT i.id, i.folder, i.mime_type, i.description, i.created, COUNT(f.id), "
         "COALESCE(SUM(f.size), 0), "
         "(SELECT name FROM files WHERE item_id = i.id ORDER BY created, rowid LIMIT 1) "
-        "FROM items i LEFT JOIN files f ON f.item_id = i.id WHERE i.account_id = ?1 "
-        "GROUP BY i.id ORDER BY i.created DESC, i.rowid DESC");
-    query.bind(1, accountId);
+        "FROM (SELECT rowid AS r, * FROM items WHERE account_id = ?1 "
+        "ORDER BY created DESC, rowid DESC LIMIT ?2 OFFSET ?3) i "
+        "LEFT JOIN files f ON f.item_id = i.id "
+        "GROUP BY i.id ORDER BY i.created DESC, i.r DESC");
+    query.bind(1, accountId).bind(2, qint64(count)).bind(3, qint64(offset));
     while (query.next()) {
         UploadSummary summary;
         summary.item.id = query.text(0);

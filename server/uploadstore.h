@@ -49,15 +49,19 @@ public:
     // Creates the folders and throws away partial uploads a previous run left behind.
     bool prepareFolders(QString *error);
 
+    // Items one account may create a minute.
+    void setItemsPerMinute(int count) { m_itemsPerMinute = count; }
+    // nullopt when it could not be stored, or (with `throttled` set) when the account has
+    // created its items of this minute.
     std::optional<UploadItem> createItem(qint64 accountId, bool folder, const QString &mimeType,
-                                         const QString &description);
+                                         const QString &description, bool *throttled = nullptr);
     std::optional<UploadItem> item(const QString &id);
     QList<UploadedFile> files(const QString &itemId);
     std::optional<UploadedFile> file(const QString &itemId, const QString &fileId);
     qint64 usage(qint64 accountId);
     qint64 itemSize(const QString &itemId);
-    // The account's uploads, newest first.
-    QList<UploadSummary> uploadsOf(qint64 accountId);
+    // At most `count` of the account's uploads, newest first, after skipping `offset`.
+    QList<UploadSummary> uploadsOf(qint64 accountId, int offset, int count);
 
     // Where a request body is written while it arrives.
     QString newTemporaryPath() const;
@@ -76,4 +80,5 @@ private:
     Database &m_database;
     QString m_filesDir;
     QString m_temporaryDir;
+    int m_itemsPerMinute = 60;
 };

@@ -18,7 +18,9 @@ ServerProcess::~ServerProcess()
 
 QString ServerProcess::binary()
 {
-    return QStringLiteral(ZELTO_SERVER_BINARY);
+    // ZELTO_SERVER_BINARY in the environment runs the tests against another build.
+    const QString given = qEnvironmentVariable("ZELTO_SERVER_BINARY");
+    return given.isEmpty() ? QStringLiteral(ZELTO_SERVER_BINARY) : given;
 }
 
 QString ServerProcess::dataDir() const

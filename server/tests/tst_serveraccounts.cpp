@@ -90,6 +90,7 @@ private slots:
     void unreadBodiesEndTheConnection_data();
     void unreadBodiesEndTheConnection();
     void storedSecretsAreDigests();
+    void registrationThatCannotBeStored();
 
     void connectPage_data();
     void connectPage();
@@ -710,6 +711,31 @@ void TestServerAccounts::expiredCodeIsRefused()
     QCOMPARE(refused.status, 400);
     QCOMPARE(refused.json().value(QStringLiteral("error")).toString(),
              QStringLiteral("invalid_grant"));
+}
+
+void TestServerAccounts::registrationThatCannotBeStored()
+{
+    // Every insert into the accounts fails, as on a full disk.
+    const auto run = [this](const QString &statement) {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fail"));
+        db.setDatabaseName(m_server.dataDir() + QStringLiteral("/zelto.sqlite"));
+        const bool ok = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+        return ok;
+    };
+    QVERIFY(run(QStringLiteral("CREATE TRIGGER full_disk BEFORE INSERT ON accounts "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    QSqlDatabase::removeDatabase(QStringLiteral("fail"));
+    const QString email = QStringLiteral("unstored@example.org");
+    const ServiceClient::Reply refused = m_client->passwordGrant(email, "unstored password");
+    QVERIFY(run(QStringLiteral("DROP TRIGGER full_disk")));
+    QSqlDatabase::removeDatabase(QStringLiteral("fail"));
+    // A server error, not a wrong password: the client must not tell the user so.
+    QCOMPARE(refused.status, 500);
+    QCOMPARE(refused.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("server_error"));
+    QCOMPARE(m_client->passwordGrant(email, "unstored password").status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestServerAccounts)

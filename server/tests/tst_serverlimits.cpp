@@ -4,6 +4,7 @@
 #include "serverprocess.h"
 #include "serviceclient.h"
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QSslSocket>
@@ -39,6 +40,39 @@ std::unique_ptr<QSslSocket> connectTls(const ServerProcess &server, const Servic
     return socket;
 }
 
+// A login form as the client sends it, with `extra` parts after its three fields.
+QByteArray loginBody(const QByteArray &email, const QByteArray &password,
+                     const QByteArray &extra = QByteArray())
+{
+    QByteArray body;
+    const QList<QPair<QByteArray, QByteArray>> fields = {
+        {"grant_type", "password"}, {"username", email}, {"password", password}};
+    for (const auto &field : fields)
+        body += "--b\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n" +
+                field.second + "\r\n";
+    return body + extra + "--b--\r\n";
+}
+
+QByteArray loginHead(qint64 length, const QByteArray &authorization)
+{
+    return "POST /oauth2/token HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + authorization +
+           "\r\nContent-Type: multipart/form-data; boundary=b\r\n" +
+           (length < 0 ? QByteArray("Transfer-Encoding: chunked\r\n")
+                       : "Content-Length: " + QByteArray::number(length) + "\r\n") +
+           "\r\n";
+}
+
+// The head of a folder upload that declares `length` bytes, and its first `sent` bytes.
+QByteArray uploadStart(const QString &token, const QString &folder, qint64 length, int sent)
+{
+    return "POST /upload/drive/v1/files?fields=id&parent=" + folder.toLatin1() +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toLatin1() +
+           "\r\nContent-Type: application/octet-stream\r\n"
+           "Content-Disposition: attachment; filename=part.bin\r\n"
+           "Content-Length: " +
+           QByteArray::number(length) + "\r\n\r\n" + QByteArray(sent, 'u');
+}
+
 template <typename Sockets> int connectedCount(const Sockets &sockets)
 {
     int count = 0;
@@ -57,12 +91,26 @@ private slots:
     void idleKeptAliveConnectionIsClosed();
     void slowRefusedBodiesHoldNoWorker();
     void slowUploadsDoNotStallRequests();
+    void tricklingBodiesAreCut();
+    void streamingUploadsAreCapped_data();
+    void streamingUploadsAreCapped();
     void largeUploadsArriveIntact();
     void headerFloodIsRefused();
     void headLimits_data();
     void headLimits();
+    void longTargetsAreRefused_data();
+    void longTargetsAreRefused();
+    void refusedRequestsDoNotFloodTheLog();
     void connectionsPerAddressAreCapped();
+    void silentConnectionsGoFirstWhenCrowded_data();
+    void silentConnectionsGoFirstWhenCrowded();
+    void tokenRequestsAreBoundedBeforeTheirBody();
+    void loginFormsAreBounded_data();
+    void loginFormsAreBounded();
+    void emailChecksAreThrottled();
+    void itemsArePacedPerAccount();
     void loginsAreRateLimited();
+    void attackersDoNotLockAccountsOut();
     void hashingQueueIsBounded();
 };
 
@@ -154,16 +202,29 @@ void TestServerLimits::slowRefusedBodiesHoldNoWorker()
 
     const ServiceClient::Reply ping = client.get(client.request(QStringLiteral("/ping?q=fast")));
     QCOMPARE(ping.status, 200);
-    // They are all still sending, and none has had its answer yet.
-    QCOMPARE(connectedCount(uploads), 40);
-    for (auto &socket : uploads)
-        QVERIFY(socket->readAll().isEmpty());
+    // Each was refused on its head, without waiting for its body, and let go.
+    std::vector<QByteArray> answers(uploads.size());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            int refused = 0;
+            for (size_t i = 0; i < uploads.size(); ++i) {
+                answers[i] += uploads[i]->readAll();
+                refused += answers[i].startsWith("HTTP/1.1 401") ? 1 : 0;
+            }
+            return refused == 40;
+        }(),
+        10000);
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(uploads), 0, 10000);
 }
 
 void TestServerLimits::slowUploadsDoNotStallRequests()
 {
     ServerProcess server;
-    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    // Places enough for all of them: the caps per account and address have a test of their
+    // own.
+    QVERIFY2(server.start({QStringLiteral("--uploads-per-account"), QStringLiteral("100"),
+                           QStringLiteral("--uploads-per-address"), QStringLiteral("100")}),
+             qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
     const QString token = client.token(QStringLiteral("slow@example.org"), "slow password");
     const QString folder =
@@ -194,6 +255,90 @@ void TestServerLimits::slowUploadsDoNotStallRequests()
     QCOMPARE(connectedCount(uploads), 40);
     for (auto &socket : uploads)
         QVERIFY(socket->readAll().isEmpty());
+}
+
+void TestServerLimits::tricklingBodiesAreCut()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--min-body-rate"), QStringLiteral("1024"),
+                           QStringLiteral("--body-rate-seconds"), QStringLiteral("2")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("trickle@example.org"), "trickle password");
+    const QString folder =
+        client.initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    QVERIFY(!folder.isEmpty());
+    // 80 KiB at once, then a byte now and then: never silent, far below the rate.
+    auto trickle = connectTls(server, client, sourceAddress(0));
+    QVERIFY(trickle->waitForEncrypted(10000));
+    trickle->write(uploadStart(token, folder, 1000000, 80 * 1024));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            if (trickle->state() == QAbstractSocket::ConnectedState)
+                trickle->write("u");
+            return trickle->state();
+        }(),
+        QAbstractSocket::UnconnectedState, 8000);
+    // An upload that keeps its pace arrives.
+    const ServiceClient::Reply steady =
+        client.postFile(token, folder, QStringLiteral("steady.bin"), QByteArray(300 * 1024, 's'));
+    QCOMPARE(steady.status, 200);
+}
+
+void TestServerLimits::streamingUploadsAreCapped_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("oneAddress");
+
+    // Three uploads held open: from one account over three addresses, or from three
+    // accounts over one address; two places each.
+    QTest::newRow("per account") << "--uploads-per-account" << false;
+    QTest::newRow("per address") << "--uploads-per-address" << true;
+}
+
+void TestServerLimits::streamingUploadsAreCapped()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, oneAddress);
+
+    ServerProcess server;
+    QVERIFY2(server.start({option, QStringLiteral("2")}), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    QStringList tokens;
+    QStringList folders;
+    for (int i = 0; i < (oneAddress ? 3 : 1); ++i) {
+        tokens.append(client.token(QStringLiteral("holder%1@example.org").arg(i), "holder"));
+        folders.append(
+            client.initUpload(tokens.last(), "{\"mimeType\":\"application/vnd.zelto.folder\"}"));
+        QVERIFY(!folders.last().isEmpty());
+    }
+    std::vector<std::unique_ptr<QSslSocket>> uploads;
+    std::vector<QByteArray> answers(3);
+    for (int i = 0; i < 3; ++i) {
+        uploads.push_back(connectTls(server, client, sourceAddress(oneAddress ? 0 : i * 10)));
+        QVERIFY(uploads.back()->waitForEncrypted(10000));
+        const int account = oneAddress ? i : 0;
+        uploads.back()->write(
+            uploadStart(tokens.at(account), folders.at(account), 1000000, 80 * 1024));
+        QTest::qWait(300);
+    }
+    // The third is refused at once; the first two hold their places.
+    QTRY_VERIFY_WITH_TIMEOUT((answers[2] += uploads[2]->readAll()).contains("}"), 5000);
+    QVERIFY2(answers[2].startsWith("HTTP/1.1 429") && answers[2].contains("too_many_requests"),
+             answers[2].left(200).constData());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(uploads[size_t(i)]->state(), QAbstractSocket::ConnectedState);
+        QVERIFY(uploads[size_t(i)]->readAll().isEmpty());
+    }
+    // Others upload meanwhile: another account, or the same account from another address.
+    const QString other =
+        oneAddress ? tokens.at(0) : client.token(QStringLiteral("other@example.org"), "other");
+    const QString otherFolder =
+        oneAddress ? folders.at(0)
+                   : client.initUpload(other, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    const ServiceClient::Reply upload = client.postFile(
+        other, otherFolder, QStringLiteral("other.bin"), QByteArray(200 * 1024, 'o'));
+    QCOMPARE(upload.status, 200);
 }
 
 void TestServerLimits::largeUploadsArriveIntact()
@@ -317,6 +462,66 @@ void TestServerLimits::headLimits()
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
 }
 
+void TestServerLimits::longTargetsAreRefused_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("status");
+
+    // Paths of every route with captures, past the length that once overflowed the stack of
+    // the route matcher, and just under the target limit, where they are routed as usual.
+    for (const char *prefix : {"/s/", "/d/", "/d/x/", "/drive/v1/files/", "/login/x/y/"}) {
+        QTest::addRow("%s 28000", prefix) << QString::fromLatin1(prefix) << 28000 << 414;
+        QTest::addRow("%s 8000", prefix) << QString::fromLatin1(prefix) << 8000
+                                         << (QByteArray(prefix) == "/drive/v1/files/" ? 401
+                                             : QByteArray(prefix) == "/login/x/y/"    ? 403
+                                                                                      : 404);
+    }
+    QTest::newRow("query 9000") << QStringLiteral("/ping?q=") << 9000 << 414;
+}
+
+void TestServerLimits::longTargetsAreRefused()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, length);
+    QFETCH(int, status);
+
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QByteArray answer = client.raw("GET " + prefix.toLatin1() + QByteArray(length, 'a') +
+                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+             answer.left(100).constData());
+    QVERIFY(server.isRunning());
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=after"))).status, 200);
+}
+
+void TestServerLimits::refusedRequestsDoNotFloodTheLog()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const int before = server.log().size();
+    // 300 requests for long missing paths as fast as one client sends them.
+    const QString path = QStringLiteral("/s/") + QString(6000, QLatin1Char('p'));
+    QList<QNetworkReply *> replies;
+    QNetworkAccessManager manager;
+    for (int i = 0; i < 300; ++i)
+        replies.append(manager.get(client.request(path + QString::number(i))));
+    for (QNetworkReply *reply : replies)
+        QCOMPARE(client.wait(reply).status, 404);
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=logged"))).status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(server.log().contains("GET /ping"), 5000);
+    const QByteArray log = server.log().mid(before);
+    // Each line holds a bounded prefix of its path, and most of the flood is only counted.
+    for (const QByteArray &line : log.split('\n'))
+        QVERIFY2(line.size() < 400, line.left(100).constData());
+    QVERIFY2(log.count("GET /s/ppp") < 150, qPrintable(QString::number(log.count("GET /s/ppp"))));
+    QVERIFY(log.contains("refused requests not logged"));
+    QVERIFY(log.contains("... (6004 bytes)"));
+}
+
 void TestServerLimits::connectionsPerAddressAreCapped()
 {
     ServerProcess server;
@@ -335,16 +540,163 @@ void TestServerLimits::connectionsPerAddressAreCapped()
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=other"))).status, 200);
 }
 
+void TestServerLimits::tokenRequestsAreBoundedBeforeTheirBody()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // Only the heads are sent: each answer must come before any of the body.
+    const QByteArray large =
+        client.raw(loginHead(200 << 20, ServiceClient::basicAuthorization()), 5000);
+    QVERIFY2(large.startsWith("HTTP/1.1 413") && large.contains("request_too_large"),
+             large.left(200).constData());
+    const QByteArray wrongClient =
+        client.raw(loginHead(-1, ServiceClient::basicAuthorization("1_win", "wrong")) +
+                       "10\r\n--b\r\nContent-Dispo\r\n",
+                   5000);
+    QVERIFY2(wrongClient.startsWith("HTTP/1.1 401") && wrongClient.contains("invalid_client"),
+             wrongClient.left(200).constData());
+    const QByteArray noClient = client.raw(loginHead(40000, "Bearer x"), 5000);
+    QVERIFY2(noClient.startsWith("HTTP/1.1 401"), noClient.left(200).constData());
+    // A chunked login from the client is read as before.
+    const QByteArray body = loginBody("chunked@example.org", "pw");
+    const QByteArray chunked =
+        client.raw(loginHead(-1, ServiceClient::basicAuthorization()) +
+                   QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n");
+    QVERIFY2(chunked.startsWith("HTTP/1.1 200") && chunked.contains("access_token"),
+             chunked.left(200).constData());
+}
+
+void TestServerLimits::loginFormsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<int>("status");
+
+    const auto parts = [](int count, int nameBytes) {
+        QByteArray extra;
+        for (int i = 0; i < count; ++i)
+            extra += "--b\r\nContent-Disposition: form-data; name=\"" + QByteArray::number(i) +
+                     QByteArray(nameBytes, 'n') + "\"\r\n\r\n\r\n";
+        return extra;
+    };
+    QTest::newRow("a few more parts") << parts(8, 8) << 200;
+    QTest::newRow("many empty parts") << parts(600, 1) << 413;
+    QTest::newRow("a long name") << parts(1, 1000) << 413;
+}
+
+void TestServerLimits::loginFormsAreBounded()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(int, status);
+
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // A valid login with parts after it that the server has no use for: it keeps no more
+    // than a bounded number of them, and of bounded names.
+    const QByteArray body = loginBody("bounded@example.org", "pw", extra);
+    QVERIFY(body.size() < 64 * 1024);
+    const QByteArray answer =
+        client.raw(loginHead(body.size(), ServiceClient::basicAuthorization()) + body);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)),
+             answer.left(200).constData());
+}
+
+void TestServerLimits::emailChecksAreThrottled()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--check-rate"), QStringLiteral("5")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const auto check = [&](int i) {
+        return client.get(
+            client.request(QStringLiteral("/join/email/check.xml?email=u%1@example.org").arg(i)));
+    };
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(check(i).status, 200);
+    const ServiceClient::Reply refused = check(5);
+    QCOMPARE(refused.status, 429);
+    QVERIFY(refused.body.contains("too_many_requests"));
+    QVERIFY(refused.header("Retry-After").toInt() >= 1);
+    // Another address asks on.
+    auto other = connectTls(server, client, sourceAddress(0));
+    QVERIFY(other->waitForEncrypted(10000));
+    other->write(
+        "GET /join/email/check.xml?email=u6@example.org HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += other->readAll()).contains("</response>"), 10000);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(200).constData());
+}
+
+void TestServerLimits::itemsArePacedPerAccount()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--items-per-minute"), QStringLiteral("5")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("items@example.org"), "items password");
+    const QString other = client.token(QStringLiteral("other.items@example.org"), "other");
+    QVERIFY(!token.isEmpty() && !other.isEmpty());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!client.initUpload(token).isEmpty());
+    QNetworkRequest init = client.request(QStringLiteral("/drive/v1/files?fields=id"), token);
+    init.setRawHeader("Content-Type", "application/json");
+    const ServiceClient::Reply refused = client.post(init, QByteArray());
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("too_many_requests"));
+    QVERIFY(refused.header("Retry-After").toInt() >= 1);
+    // Other accounts create theirs meanwhile.
+    QVERIFY(!client.initUpload(other).isEmpty());
+}
+
+void TestServerLimits::silentConnectionsGoFirstWhenCrowded_data()
+{
+    QTest::addColumn<int>("maxConnections");
+    QTest::addColumn<bool>("closedEarly");
+
+    // 15 silent connections: over half of 20, under half of 40.
+    QTest::newRow("crowded") << 20 << true;
+    QTest::newRow("room left") << 40 << false;
+}
+
+void TestServerLimits::silentConnectionsGoFirstWhenCrowded()
+{
+    QFETCH(int, maxConnections);
+    QFETCH(bool, closedEarly);
+
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--max-connections"), QString::number(maxConnections),
+                           QStringLiteral("--handshake-seconds"), QStringLiteral("1")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // Connections that never begin their TLS handshake.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 15; ++i)
+        silent.push_back(connectPlain(server, sourceAddress(i)));
+    QTRY_COMPARE_WITH_TIMEOUT(connectedCount(silent), 15, 10000);
+    if (closedEarly) {
+        // Well before the 10 s every request head has.
+        QTRY_COMPARE_WITH_TIMEOUT(connectedCount(silent), 0, 4000);
+    } else {
+        QTest::qWait(2500);
+        QCOMPARE(connectedCount(silent), 15);
+    }
+    QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=newcomer"))).status, 200);
+}
+
 void TestServerLimits::loginsAreRateLimited()
 {
     ServerProcess server;
-    // Four attempts at once from one address, two for one account.
+    // Four attempts at once from one address, two failures for one account.
     QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("4")}),
              qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
     QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "right").status, 200);
     QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
-    // The account's budget is spent: even the right password waits now.
+    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
+    // The account's failures are spent, and this address has failed: even the right
+    // password waits now.
     const ServiceClient::Reply account =
         client.passwordGrant(QStringLiteral("rate@example.org"), "right");
     QCOMPARE(account.status, 429);
@@ -353,8 +705,7 @@ void TestServerLimits::loginsAreRateLimited()
     QVERIFY(account.header("Retry-After").toInt() >= 1);
     QVERIFY(!account.json().contains(QStringLiteral("access_token")));
 
-    // The address has one attempt left, for any account; then it waits too.
-    QCOMPARE(client.passwordGrant(QStringLiteral("other@example.org"), "pw").status, 200);
+    // The address has spent its attempts, for any account.
     const ServiceClient::Reply address =
         client.passwordGrant(QStringLiteral("third@example.org"), "pw");
     QCOMPARE(address.status, 429);
@@ -366,6 +717,50 @@ void TestServerLimits::loginsAreRateLimited()
         true);
     // The rest of the service goes on.
     QCOMPARE(client.get(client.request(QStringLiteral("/ping?q=still"))).status, 200);
+}
+
+void TestServerLimits::attackersDoNotLockAccountsOut()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("4")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    // One login from an address of its own; the status of the reply.
+    const auto login = [&](int from, const QByteArray &email, const QByteArray &password) {
+        auto socket = connectTls(server, client, sourceAddress(from * 10));
+        if (!socket->waitForEncrypted(10000))
+            return 0;
+        const QByteArray body = loginBody(email, password);
+        socket->write(loginHead(body.size(), ServiceClient::basicAuthorization()) + body);
+        QByteArray answer;
+        QDeadlineTimer deadline(20000);
+        while (!answer.contains("}") && !deadline.hasExpired() &&
+               socket->state() == QAbstractSocket::ConnectedState) {
+            socket->waitForReadyRead(int(deadline.remainingTime()));
+            answer += socket->readAll();
+        }
+        return answer.mid(9, 3).toInt();
+    };
+    const int owner = 0, attacker = 1, fresh = 2, other = 3;
+    QCOMPARE(login(owner, "victim@example.org", "right"), 200);
+    QCOMPARE(login(owner, "second@example.org", "right"), 200);
+
+    // Wrong passwords until the attacker's address is over its rate: the account's failures
+    // are spent, and the attacker waits.
+    QCOMPARE(login(attacker, "victim@example.org", "wrong"), 400);
+    QCOMPARE(login(attacker, "victim@example.org", "wrong"), 400);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(login(attacker, "victim@example.org", "wrong"), 429);
+    // Attempts the address was refused for cost the other account nothing.
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(login(attacker, "second@example.org", "wrong"), 429);
+    QCOMPARE(login(owner, "second@example.org", "right"), 200);
+
+    // The owner of the attacked account, from an address in good standing, gets in.
+    QCOMPARE(login(fresh, "victim@example.org", "right"), 200);
+    // An address that fails on an attacked account waits before its next try.
+    QCOMPARE(login(other, "victim@example.org", "typo"), 400);
+    QCOMPARE(login(other, "victim@example.org", "right"), 429);
 }
 
 void TestServerLimits::hashingQueueIsBounded()

@@ -122,9 +122,11 @@ private slots:
     void feedbackStored();
     void feedbackRefusals_data();
     void feedbackRefusals();
+    void feedbackLogsHaveAnAllowance();
     void history_data();
     void history();
     void historyShowsOnlyTheOwnersUploads();
+    void historyIsPaged();
     void historyCodeIsSingleUseAndShortLived();
     void historyCodeNeedsToken();
     void idleTokensExpire();
@@ -295,6 +297,32 @@ void TestServerPages::feedbackRefusals()
     QCOMPARE(QDir(m_server.dataDir() + QStringLiteral("/tickets")).count(), uint(before));
 }
 
+void TestServerPages::feedbackLogsHaveAnAllowance()
+{
+    ServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--ticket-logs"), QStringLiteral("1048576")}),
+             qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    const QString token = client.token(QStringLiteral("logs@example.org"), "logs password");
+    const QString other = client.token(QStringLiteral("other.logs@example.org"), "other password");
+    QVERIFY(!token.isEmpty() && !other.isEmpty());
+    const QByteArray log(600 * 1024, 'l');
+    const auto send = [&](const QString &as, const QByteArray *attached) {
+        return client.post(client.request(QStringLiteral("/support/tickets/"), as),
+                           feedbackForm(attached, "reporter@example.org", "text"));
+    };
+    QCOMPARE(send(token, &log).status, 200);
+    // A second log within the hour would pass the account's allowance of 1 MiB.
+    const ServiceClient::Reply refused = send(token, &log);
+    QCOMPARE(refused.status, 413);
+    QCOMPARE(refused.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("quota_exceeded"));
+    QCOMPARE(QDir(server.dataDir() + QStringLiteral("/tickets")).entryList(QDir::Files).size(), 1);
+    // Feedback without a log, and other accounts' logs, still arrive.
+    QCOMPARE(send(token, nullptr).status, 200);
+    QCOMPARE(send(other, &log).status, 200);
+}
+
 QString TestServerPages::historyPath(const QString &code, qint64 seconds) const
 {
     const QString time = QString::number(seconds);
@@ -433,6 +461,39 @@ void TestServerPages::historyShowsOnlyTheOwnersUploads()
     QCOMPARE(theirs.status, 200);
     QVERIFY(theirs.body.contains("theirs.png"));
     QVERIFY(!theirs.body.contains("shot.png"));
+}
+
+void TestServerPages::historyIsPaged()
+{
+    const QString token =
+        m_client->token(QStringLiteral("paged.history@example.org"), "pages password");
+    QVERIFY(!token.isEmpty());
+    for (int i = 0; i < 55; ++i) {
+        QNetworkRequest init =
+            m_client->request(QStringLiteral("/drive/v1/files?fields=id"), token);
+        init.setRawHeader("Content-Type", "application/json");
+        const ServiceClient::Reply item =
+            m_client->post(init, "{\"description\":\"upload " + QByteArray::number(i) + ".\"}");
+        QVERIFY2(item.status == 200, item.body.constData());
+    }
+    // The newest 50 on the first page, with a link to the older ones.
+    const ServiceClient::Reply first = openHistory(token);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body.count("<li>"), 50);
+    QVERIFY(first.body.contains("upload 54."));
+    QVERIFY(!first.body.contains("upload 4."));
+    QVERIFY(first.body.contains("/history?page=2\">Older</a>"));
+    QVERIFY(!first.body.contains("Newer"));
+    const ServiceClient::Reply second =
+        m_client->get(m_client->request(QStringLiteral("/history?page=2")));
+    QCOMPARE(second.status, 200);
+    QCOMPARE(second.body.count("<li>"), 5);
+    QVERIFY(second.body.contains("upload 0."));
+    QVERIFY(second.body.contains("/history?page=1\">Newer</a>"));
+    QVERIFY(!second.body.contains("Older"));
+    QCOMPARE(
+        m_client->get(m_client->request(QStringLiteral("/history?page=999999"))).body.count("<li>"),
+        0);
 }
 
 void TestServerPages::historyCodeIsSingleUseAndShortLived()

@@ -637,6 +637,20 @@ void TestServerUploads::hostileNames_data()
         << "abc.txt";
     QTest::newRow("encoded NUL") << QByteArray("attachment; filename*=UTF-8''report%00.exe.txt")
                                  << "report.exe.txt";
+    // Names are cut to 255 UTF-16 units between characters, keeping their extension.
+    const QByteArray smiley = "%F0%9F%98%80";
+    QTest::newRow("long name, pair before the extension")
+        << "attachment; filename*=UTF-8''" + QByteArray(250, 'a') + smiley + ".png"
+        << QString(250, QLatin1Char('a')) + QStringLiteral(".png");
+    QTest::newRow("long name, pair at the cut")
+        << "attachment; filename*=UTF-8''" + QByteArray(254, 'a') + smiley + smiley
+        << QString(254, QLatin1Char('a'));
+    QTest::newRow("long name keeps its extension")
+        << "attachment; filename=" + QByteArray(300, 'b') + ".jpeg"
+        << QString(250, QLatin1Char('b')) + QStringLiteral(".jpeg");
+    QTest::newRow("long name, long extension")
+        << "attachment; filename=c." + QByteArray(300, 'c')
+        << QStringLiteral("c.") + QString(253, QLatin1Char('c'));
     QTest::newRow("encoded NUL in Latin-1")
         << QByteArray("attachment; filename*=ISO-8859-1''a%00%E9.txt")
         << QString::fromUtf8("aé.txt");
