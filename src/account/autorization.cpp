@@ -574,11 +574,7 @@ void Autorization::failed(Request request, QNetworkReply *reply, const QByteArra
     // A token the service no longer accepts ends the session: the user logs in again from
     // the start, which is no connection problem.
     if ((request == UserInfoRequest || request == HistoryCodeRequest) && httpStatus == 401) {
-        const bool wasAuth = isAuth();
-        settings()->setValue(QStringLiteral("token"), QStringLiteral(""));
-        setStatusAutorization(NoneAuth);
-        if (wasAuth)
-            emit authChanged(false);
+        tokenRefused();
         return;
     }
     if (request == HistoryCodeRequest) {
@@ -595,6 +591,15 @@ void Autorization::failed(Request request, QNetworkReply *reply, const QByteArra
             emit authChanged(false);
     }
     internetError();
+}
+
+void Autorization::tokenRefused()
+{
+    const bool wasAuth = isAuth();
+    settings()->setValue(QStringLiteral("token"), QStringLiteral(""));
+    setStatusAutorization(NoneAuth);
+    if (wasAuth)
+        emit authChanged(false);
 }
 
 void Autorization::writeErrorLog(QNetworkReply *reply, const QByteArray &body) const

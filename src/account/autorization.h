@@ -65,6 +65,9 @@ public:
     Q_INVOKABLE void openTwitterUrl();
     Q_INVOKABLE void openOdnoklasnikiUrl();
     Q_INVOKABLE void resetAutorization();
+    // The service refused the stored token (an upload or a request answered 401): the session
+    // ends and the user logs in again from the start.
+    void tokenRefused();
     Q_INVOKABLE void checkEmail(const QString &email);
     Q_INVOKABLE void checkPassword(const QString &email, const QString &password);
     Q_INVOKABLE void checkRegistration(const QString &email, const QString &password,

@@ -106,6 +106,11 @@ void Core::createUploads()
     connect(m_outcomes, &UploadOutcomes::trayMessage, this, &Core::showTrayMessage);
     connect(m_outcomes, &UploadOutcomes::checkConnectionFinished, this,
             &Core::checkConnectionFinished);
+    // The session has ended on the service: the login window comes back.
+    connect(m_outcomes, &UploadOutcomes::loginRefused, this, [this] {
+        m_account->tokenRefused();
+        checkAutorization();
+    });
 }
 
 void Core::createCaptures()

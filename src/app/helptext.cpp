@@ -36,7 +36,7 @@ QString HelpText::html(const QString &fragmentKey, const QString &fullKey, const
     text += QStringLiteral("<h4>") + tr("Hotkeys").toHtmlEscaped() + QStringLiteral("</h4><table>");
     text += row(hotkey(fragmentKey), tr("capture an area"));
     text += row(hotkey(fullKey), tr("capture the whole screen"));
-    text += row(hotkey(quickKey), tr("capture an area and publish it at once"));
+    text += row(hotkey(quickKey), tr("capture the whole screen and publish it at once"));
     text += QStringLiteral("</table>");
 
     text += QStringLiteral("<h4>") + tr("In the capture window").toHtmlEscaped() +

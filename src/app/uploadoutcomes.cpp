@@ -7,6 +7,7 @@
 #include "capture/captureexporter.h"
 #include "common/filechooser.h"
 #include "common/tracecategories.h"
+#include "settings/setting.h"
 #include "upload/handleftpupload.h"
 #include "upload/handlesftpupload.h"
 #include "upload/networkexchange.h"
@@ -23,6 +24,14 @@
 namespace {
 
 // Texts here keep the controller's translation context, "Core".
+
+// Desktops show the tray icon's messages as notifications; "showNotifications" turns them off
+// (on unless stored otherwise).
+bool notificationsWanted()
+{
+    const QVariant stored = Setting::instance()->getValue(QStringLiteral("showNotifications"));
+    return stored.isNull() || stored.toBool();
+}
 
 void showInformation(const QString &title, const QString &text)
 {
@@ -68,7 +77,16 @@ UploadOutcomes::UploadOutcomes(const ServiceEndpoints *endpoints, UploadModel *m
     connect(m_exchange, &NetworkExchange::readyLink, this, &UploadOutcomes::uploadStarted);
     connect(m_exchange, &NetworkExchange::readyLink, this, &UploadOutcomes::linkHandedOut);
     connect(m_exchange, &NetworkExchange::readyLinkAfterUpload, this, &UploadOutcomes::linkReady);
+    connect(m_exchange, &NetworkExchange::readyLinkAfterUpload, this,
+            &UploadOutcomes::announceLink);
     connect(m_exchange, &NetworkExchange::error, this, &UploadOutcomes::errorMessage);
+    connect(m_exchange, &NetworkExchange::error, this, &UploadOutcomes::announceFailure);
+    connect(m_exchange, &NetworkExchange::captureNotUploaded, this,
+            [this](const QString &, const QString &reason) {
+                announceFailure(reason.isEmpty() ? QCoreApplication::translate(
+                                                       "Core", "Internet is not available")
+                                                 : reason);
+            });
     // The user's own files stay where they are: there is nothing to save.
     connect(m_exchange, &NetworkExchange::internetNotAvailable, this, [this] {
         emit errorMessage(QCoreApplication::translate("Core", "Internet is not available"));
@@ -81,6 +99,7 @@ UploadOutcomes::UploadOutcomes(const ServiceEndpoints *endpoints, UploadModel *m
     connect(m_exchange, &NetworkExchange::captureUploaded, this,
             [](const QString &path) { QFile::remove(path); });
     connect(m_exchange, &NetworkExchange::linkFailed, this, &UploadOutcomes::linkFailed);
+    connect(m_exchange, &NetworkExchange::loginRefused, this, &UploadOutcomes::loginRefused);
     connect(
         m_exchange, &NetworkExchange::hostKeyUnknown, this,
         [this](HandlerUpload *handler, const QString &host, int port, const QString &fingerprint) {
@@ -99,6 +118,19 @@ void UploadOutcomes::linkHandedOut(const QString &link)
 {
     m_linkBefore.insert(link, m_currentLink);
     emit linkReady(link);
+    announceLink(link);
+}
+
+void UploadOutcomes::announceLink(const QString &link)
+{
+    if (notificationsWanted())
+        emit trayMessage(QCoreApplication::translate("Core", "Link copied"), link);
+}
+
+void UploadOutcomes::announceFailure(const QString &reason)
+{
+    if (notificationsWanted())
+        emit trayMessage(QCoreApplication::translate("Core", "Upload failed"), reason);
 }
 
 void UploadOutcomes::linkFailed(const QString &link)

@@ -46,9 +46,14 @@ signals:
     void errorMessage(const QString &text);
     void trayMessage(const QString &title, const QString &text);
     void checkConnectionFinished();
+    // The service refused the login an upload was sent with.
+    void loginRefused();
 
 private:
     void linkHandedOut(const QString &link);
+    // Says on the desktop that a link is on the clipboard, or that an upload failed.
+    void announceLink(const QString &link);
+    void announceFailure(const QString &reason);
     void linkFailed(const QString &link);
     // Asks whether to trust a server's key; `answer` gets true to trust it.
     void askHostKey(QObject *asker, const QString &host, int port, const QString &fingerprint,

@@ -301,6 +301,11 @@ void HandlerUpload::initFinished(QNetworkReply *reply)
     const QByteArray body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcUpload) << "init failed" << reply->error() << reply->errorString() << body;
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 401) {
+            m_loginRefused = true;
+            fail(tr("You are not logged in to Zelto: log in and try again."), false);
+            return;
+        }
         fail(replyErrorText(reply), isNetworkFailure(reply->error(), true));
         return;
     }
@@ -416,7 +421,7 @@ void HandlerUpload::postNext()
     QUrl url(m_service.uploadUrl() + QStringLiteral("?fields=id&parent=") +
              QString::fromLatin1(QUrl::toPercentEncoding(m_itemId)));
     QNetworkRequest request(url);
-    request.setRawHeader("Content-Disposition", contentDisposition(QFileInfo(path).fileName()));
+    request.setRawHeader("Content-Disposition", partContentDisposition(QFileInfo(path).fileName()));
     request.setRawHeader("Content-Type", "application/octet-stream");
     if (QNetworkAccessManager *manager = prepare(request, file)) {
         QNetworkReply *reply = manager->post(request, file);
@@ -577,6 +582,17 @@ void HandlerUpload::finish()
 QByteArray HandlerUpload::contentDisposition(const QString &fileName)
 {
     return QByteArray("attachment; filename*=UTF-8'ru'") + QUrl::toPercentEncoding(fileName);
+}
+
+QByteArray HandlerUpload::partContentDisposition(const QString &fileName)
+{
+    // The service reads a folder part's name as it stands, to the end of the header. Control
+    // characters (a line break is legal in a file name) would end the header early.
+    QByteArray value("attachment; filename=");
+    for (const char c : fileName.toUtf8())
+        if (uchar(c) >= 0x20 && uchar(c) != 0x7f)
+            value += c;
+    return value;
 }
 
 QUrl HandlerUpload::socialUrl(TypeAfterAction action, const QString &link)

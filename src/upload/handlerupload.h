@@ -66,14 +66,20 @@ public:
     bool failed() const { return m_failed; }
     // True when the failure was the network rather than the service's answer.
     bool failedForNetwork() const { return m_failedForNetwork; }
+    // The service refused the account's token (401): the user must log in again.
+    bool loginRefused() const { return m_loginRefused; }
     QString errorText() const { return m_errorText; }
     QStringList failedFiles() const { return m_failedFiles; }
     bool isStopped() const { return m_stopped; }
     // True while a packing task still runs: the handler must not be deleted before it ends.
     bool hasRunningWorker() const;
 
-    // The "Content-Disposition" value for a file name: the name's UTF-8 bytes percent-encoded.
+    // The "Content-Disposition" of a single file's upload: the name's UTF-8 bytes
+    // percent-encoded.
     static QByteArray contentDisposition(const QString &fileName);
+    // The "Content-Disposition" of one file of a folder: "filename=" and the name's UTF-8 bytes
+    // as they are (without control characters), the form the service reads.
+    static QByteArray partContentDisposition(const QString &fileName);
     // The page opened after the upload for `action`; empty for UploadOnly.
     static QUrl socialUrl(TypeAfterAction action, const QString &link);
 
@@ -161,6 +167,7 @@ private:
     QString m_packingError;
     bool m_failed = false;
     bool m_failedForNetwork = false;
+    bool m_loginRefused = false;
     QString m_errorText;
     QStringList m_failedFiles;
 };

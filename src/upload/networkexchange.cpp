@@ -119,6 +119,8 @@ void NetworkExchange::removeUpload()
         return;
     if (handler->failed() && !handler->publicLink().isEmpty())
         emit linkFailed(handler->publicLink());
+    if (handler->loginRefused())
+        emit loginRefused();
     if (handler->typeUpload() == HandlerUpload::UploadScreen) {
         const QString path = handler->orderedFiles().value(0);
         if (!handler->failed())

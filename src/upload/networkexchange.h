@@ -52,6 +52,8 @@ signals:
     // The file stays where it is.
     void captureNotUploaded(QString path, QString reason);
     void captureUploaded(QString path);
+    // An upload was refused for the account's login (before captureNotUploaded for it).
+    void loginRefused();
     // A link handed out earlier leads to nothing: its upload failed.
     void linkFailed(QString link);
     // An SFTP server's key is not known yet; the handler waits for the user's answer.

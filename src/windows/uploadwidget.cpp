@@ -68,26 +68,26 @@ UploadWidget::UploadWidget(UploadModel *model, QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_progress);
 
+    m_copy = new QLabel(m_content);
+    m_copy->setObjectName(QStringLiteral("lbCopy"));
+    m_copy->setStyleSheet(QStringLiteral("color: white; font: 12px \"Arial\";"));
+    m_copy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(m_copy);
+
     auto *line = new QFrame(m_content);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background-color:#262626;"));
     column->addWidget(line);
 
-    auto *bottom = new QHBoxLayout;
+    // The check box has the whole width: its text is long in both languages.
     m_doNotShow = new QCheckBox(m_content);
     m_doNotShow->setObjectName(QStringLiteral("cbDoNotShow"));
     m_doNotShow->setStyleSheet(QStringLiteral(
-        "QCheckBox { color: #a3a3a3; font: 12pt \"Arial\"; }"
+        "QCheckBox { color: #a3a3a3; font: 12px \"Arial\"; }"
         "QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #a3a3a3;"
         "    border-radius: 3px; background: #3a3a3a; }"
         "QCheckBox::indicator:checked { background: #0397c8; }"));
-    m_copy = new QLabel(m_content);
-    m_copy->setObjectName(QStringLiteral("lbCopy"));
-    m_copy->setStyleSheet(QStringLiteral("color: white; font: 12pt \"Arial\";"));
-    bottom->addWidget(m_doNotShow);
-    bottom->addStretch();
-    bottom->addWidget(m_copy);
-    column->addLayout(bottom);
+    column->addWidget(m_doNotShow);
 
     m_doNotShow->setChecked(!Setting::instance()->getValue(QStringLiteral("show_upload")).toBool());
     connect(m_doNotShow, &QCheckBox::clicked, this, &UploadWidget::on_cbDoNotShow_clicked);

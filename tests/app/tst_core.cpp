@@ -844,7 +844,10 @@ void TestCore::helpListsTheKeys()
     QVERIFY2(text.contains(QStringLiteral("<b>Ctrl+Shift+6</b></td><td>capture an area</td>")),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("<b>not set</b></td><td>capture the whole screen</td>")));
-    QVERIFY(text.contains(QStringLiteral("<b>Alt+Print</b>")));
+    // The quick capture publishes the whole screen without asking for an area.
+    QVERIFY2(text.contains(QStringLiteral(
+                 "<b>Alt+Print</b></td><td>capture the whole screen and publish it at once</td>")),
+             qPrintable(text));
     // And the capture window's keys.
     for (const char *keys : {"Ctrl+Z, Ctrl+Shift+Z", "Ctrl+C", "Ctrl+S", "Esc", "L, A, P, H, T"})
         QVERIFY2(text.contains(QStringLiteral("<b>%1</b>").arg(QLatin1String(keys))), keys);

@@ -7,6 +7,7 @@
 #include "settings/setting.h"
 #include "upload/networkexchange.h"
 #include "upload/uploadmodel.h"
+#include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
 #include "windows/messagedialog.h"
 #include "windows/uploadwidget.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -58,6 +60,27 @@ void closeWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The texts of the tray's message balloons on the screen (Qt draws them itself on an X11 tray
+// without a notification service; desktops with one show the same title and text).
+QStringList balloonTexts()
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QBalloonTip") || !widget->isVisible())
+            continue;
+        for (const QLabel *label : widget->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
+}
+
+void closeBalloons()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (!qstrcmp(widget->metaObject()->className(), "QBalloonTip"))
+            widget->hide();
+}
+
 QStringList capturesInTemporaryFolder()
 {
     return QDir(appTmpPath)
@@ -79,6 +102,9 @@ private slots:
     void deadLinkIsTakenBack();
     void filesAndZip();
     void popUpFollowsUploadsAndCancel();
+    void publishingIsAnnounced();
+    void quickCaptureLoggedOut_data();
+    void quickCaptureLoggedOut();
 
 private:
     void pointAt(ServerProcess &server, const QString &token);
@@ -262,6 +288,83 @@ void TestCoreUpload::popUpFollowsUploadsAndCancel()
     QTRY_VERIFY(!m_core->uploadWidget());
     QCOMPARE(m_core->lastLink(), linkBefore);
     m_settings->setValue(QStringLiteral("show_upload"), false);
+}
+
+// After publishing, the desktop says the link is on the clipboard, unless turned off; a failed
+// upload says so the same way.
+void TestCoreUpload::publishingIsAnnounced()
+{
+    m_settings->setValue(QStringLiteral("showNotifications"), 1);
+    closeBalloons();
+    const QString before = m_core->lastLink();
+    m_core->screenUpload(0, false, captureImage(5));
+    QTRY_VERIFY(m_core->lastLink() != before);
+    const QString link = m_core->lastLink();
+    QVERIFY(link.startsWith(m_server.baseUrl().toString()));
+    QTRY_VERIFY(balloonTexts().contains(QStringLiteral("Link copied")));
+    QVERIFY2(balloonTexts().contains(link), qPrintable(balloonTexts().join(" | ") + " ~ " + link));
+
+    // Turned off: the link arrives, nothing pops up.
+    QTRY_COMPARE(m_core->uploadModel()->countItem(), 0);
+    closeBalloons();
+    m_settings->setValue(QStringLiteral("showNotifications"), 0);
+    QFile file(m_dir.filePath(QStringLiteral("announced.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    m_core->uploadData({file.fileName()});
+    QTRY_VERIFY(m_core->lastLink() != link);
+    QTRY_COMPARE(m_core->uploadModel()->countItem(), 0);
+    QTest::qWait(200);
+    QVERIFY(balloonTexts().isEmpty());
+
+    // A failed capture upload is announced too (here the service is gone).
+    m_settings->setValue(QStringLiteral("showNotifications"), 1);
+    closeWindows();
+    ServerProcess gone;
+    QVERIFY(gone.start());
+    pointAt(gone, m_token);
+    gone.stop();
+    m_core->screenUpload(0, false, captureImage(6));
+    QTRY_VERIFY(balloonTexts().contains(QStringLiteral("Upload failed")));
+    QTRY_COMPARE(openWindows<MessageDialog>().size(), 1);
+    openWindows<MessageDialog>().first()->done(1);
+    closeBalloons();
+}
+
+void TestCoreUpload::quickCaptureLoggedOut_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("no token") << QString();
+    QTest::newRow("a token the service has forgotten") << QStringLiteral("f0rg0tten");
+}
+
+// A quick capture needs no login to start; when the service refuses it, the user is told, the
+// login window comes, and the capture is kept with the offer to save it.
+void TestCoreUpload::quickCaptureLoggedOut()
+{
+    QFETCH(QString, token);
+    pointAt(m_server, token);
+    closeBalloons();
+    m_core->quickScreen();
+    const QString capture = m_core->lastCaptureFile();
+    QVERIFY(!capture.isEmpty());
+    QTRY_COMPARE(openWindows<MessageDialog>().size(), 1);
+    QTRY_COMPARE(openWindows<AutorizationWidget>().size(), 1);
+    QVERIFY(!m_core->isAuth());
+    QVERIFY(QFile::exists(capture));
+    QVERIFY(balloonTexts().contains(QStringLiteral("Upload failed")));
+
+    // The question names the reason and saves where the user says.
+    auto *question = openWindows<MessageDialog>().first();
+    const QLabel *text = question->findChild<QLabel *>(QStringLiteral("lbText"));
+    QVERIFY(text && text->text().contains(QStringLiteral("log in")));
+    m_chooser->answer = m_dir.filePath(QStringLiteral("quick-kept"));
+    question->done(0);
+    QVERIFY(QFile::exists(
+        m_dir.filePath(QStringLiteral("quick-kept") + QFileInfo(capture).suffix().prepend('.'))));
+    QVERIFY(!QFile::exists(capture));
+    closeBalloons();
 }
 
 QTEST_MAIN(TestCoreUpload)

@@ -8,6 +8,7 @@
 
 #include "serverprocess.h"
 #include "serviceclient.h"
+#include "support/httpsserver.h"
 #include "support/testfile.h"
 
 #include <QJsonArray>
@@ -96,6 +97,7 @@ private slots:
     void cancelDuringContentUpload();
     void cancelTwice();
     void largeFolderSteadyThenCancelled();
+    void folderPartsCarryThePlainName();
 
 private:
     UploadService service(const Peer &peer, const QString &token) const;
@@ -501,10 +503,13 @@ void TestHandlerUpload::errors_data()
 
     // Qt's codes: 1 refused, 204 content access denied (401/403).
     const QString tooLarge = HandlerUpload::tr("The file is larger than your account allows.");
+    // A refused login says what to do about it rather than naming the transfer error.
+    const QString logIn =
+        HandlerUpload::tr("You are not logged in to Zelto: log in and try again.");
     QTest::newRow("server down, file") << "down" << false << true << "error 1" << false;
     QTest::newRow("server down, capture") << "down" << true << true << "error 1" << false;
-    QTest::newRow("token refused, file") << "badToken" << false << false << "error 204" << false;
-    QTest::newRow("token refused, capture") << "badToken" << true << false << "error 204" << false;
+    QTest::newRow("token refused, file") << "badToken" << false << false << logIn << false;
+    QTest::newRow("token refused, capture") << "badToken" << true << false << logIn << false;
     QTest::newRow("content too large, file") << "tiny" << false << false << tooLarge << true;
     QTest::newRow("content too large, capture") << "tiny" << true << false << tooLarge << true;
 }
@@ -535,6 +540,7 @@ void TestHandlerUpload::errors()
     QSignalSpy links(m_exchange, &NetworkExchange::readyLink);
     QSignalSpy failedLinks(m_exchange, &NetworkExchange::linkFailed);
     QSignalSpy complete(m_model, &UploadModel::uploadComplete);
+    QSignalSpy loginRefused(m_exchange, &NetworkExchange::loginRefused);
     if (screen)
         m_exchange->uploadScreen(path, QStringLiteral("t"), HandlerUpload::UploadOnly);
     else
@@ -554,6 +560,7 @@ void TestHandlerUpload::errors()
             QCOMPARE(errors.first().at(0).toString(), text);
     }
     QVERIFY(QFile::exists(path));
+    QCOMPARE(loginRefused.count(), peer == QLatin1String("badToken") ? 1 : 0);
     QCOMPARE(links.count(), linkHandedOut ? 1 : 0);
     // A link handed out before the content failed is taken back.
     QCOMPARE(failedLinks.count(), linkHandedOut ? 1 : 0);
@@ -722,3 +729,51 @@ void TestHandlerUpload::largeFolderSteadyThenCancelled()
 
 QTEST_GUILESS_MAIN(TestHandlerUpload)
 #include "tst_handlerupload.moc"
+
+// What a folder's parts say their names are, as recorded by a stand-in for the service: the
+// plain "filename=" form with the UTF-8 bytes as they are; a single file keeps "filename*=".
+void TestHandlerUpload::folderPartsCarryThePlainName()
+{
+    HttpsTestServer standIn;
+    QVERIFY2(standIn.start(), qPrintable(standIn.errorString()));
+    const auto item = [](const httplib::Request &, httplib::Response &response) {
+        response.set_content(R"({"id":"item1","alternateLink":"https://example.test/s/item1"})",
+                             "application/json");
+    };
+    standIn.handle(QStringLiteral("POST"), QStringLiteral("/drive/v1/files"), item);
+    standIn.handle(QStringLiteral("POST"), QStringLiteral("/upload/drive/v1/files"), item);
+    standIn.handle(QStringLiteral("PUT"), QStringLiteral("/upload/drive/v1/files/item1"), item);
+    Peer peer;
+    peer.base = standIn.baseUrl();
+    peer.caFile = standIn.caFile();
+    use(peer, QStringLiteral("token"));
+
+    const QStringList names{QStringLiteral("plain.txt"), QStringLiteral("отчёт; v2.txt"),
+                            QStringLiteral("line\nbreak.txt")};
+    QStringList paths;
+    for (const QString &name : names)
+        paths << writeFile(QStringLiteral("parts/") + name, "content");
+    QSignalSpy complete(m_model, &UploadModel::uploadComplete);
+    m_exchange->uploadData(paths);
+    QVERIFY(complete.wait(20000));
+
+    QSet<QByteArray> parts;
+    for (const HttpsTestServer::Request &request : standIn.requests())
+        if (request.path.startsWith(QLatin1String("/upload/")))
+            parts << request.header("Content-Disposition");
+    QCOMPARE(parts, (QSet<QByteArray>{"attachment; filename=plain.txt",
+                                      QByteArray("attachment; filename=") +
+                                          QStringLiteral("отчёт; v2.txt").toUtf8(),
+                                      "attachment; filename=linebreak.txt"}));
+
+    standIn.clearRequests();
+    m_exchange->uploadData({paths.at(1)});
+    QVERIFY(complete.wait(20000));
+    QByteArray single;
+    for (const HttpsTestServer::Request &request : standIn.requests())
+        if (request.method == QLatin1String("PUT"))
+            single = request.header("Content-Disposition");
+    // The stand-in's library decodes percent signs in header values as it reads them.
+    QCOMPARE(single, QByteArray("attachment; filename*=UTF-8'ru'") +
+                         QStringLiteral("отчёт; v2.txt").toUtf8());
+}

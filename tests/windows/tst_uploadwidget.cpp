@@ -30,6 +30,8 @@ private slots:
     void rowCancelStopsOnlyItsUpload();
     void doNotShowIsStored();
     void modelRemovesRowsOnce();
+    void textsFitInBothLanguages_data();
+    void textsFitInBothLanguages();
 
 private:
     HandlerUpload *addHandler();
@@ -170,3 +172,33 @@ void TestUploadWidget::modelRemovesRowsOnce()
 
 QTEST_MAIN(TestUploadWidget)
 #include "tst_uploadwidget.moc"
+
+void TestUploadWidget::textsFitInBothLanguages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Russian") << QStringLiteral("ru");
+    QTest::newRow("English") << QStringLiteral("en");
+}
+
+void TestUploadWidget::textsFitInBothLanguages()
+{
+    QFETCH(QString, language);
+    Setting::instance()->setLanguage(language);
+    addHandler();
+    QCoreApplication::processEvents();
+    // Every text is as wide as it wants to be, inside the pop-up's 280 pixels.
+    for (auto *widget :
+         {static_cast<QWidget *>(m_widget->findChild<QCheckBox *>(QStringLiteral("cbDoNotShow"))),
+          static_cast<QWidget *>(m_widget->findChild<QLabel *>(QStringLiteral("lbCopy")))}) {
+        QVERIFY(widget);
+        QVERIFY(!widget->property("text").toString().isEmpty());
+        QVERIFY2(widget->width() >= widget->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(widget->property("text").toString())
+                                .arg(widget->width())
+                                .arg(widget->sizeHint().width())));
+        const QRect inPopUp(widget->mapTo(m_widget, QPoint()), widget->size());
+        QVERIFY(m_widget->rect().contains(inPopUp));
+    }
+    QCOMPARE(m_widget->width(), 280);
+}
