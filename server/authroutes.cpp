@@ -14,6 +14,8 @@
 
 namespace {
 const int maxPasswordBytes = 1024;
+// A new account's password has at least this many characters; logins are not judged by it.
+const int minPasswordCharacters = 8;
 
 QByteArray stateReply(const QString &element, const QString &value)
 {
@@ -177,6 +179,13 @@ void AuthRoutes::passwordGrant(const HttpRequest &request, HttpResponse &respons
     // check called unknown, and logs in with one it called registered.
     std::optional<Account> account;
     if (!m_context.accounts.exists(email)) {
+        if (QString::fromUtf8(password).toUcs4().size() < minPasswordCharacters) {
+            AccessLog::event(QStringLiteral("registration refused: the password is too short"));
+            HttpReply::json(response, 400,
+                            QJsonObject{{QStringLiteral("error"), QStringLiteral("weak_password")},
+                                        {QStringLiteral("min_length"), minPasswordCharacters}});
+            return;
+        }
         bool failed = false;
         account = m_context.accounts.create(email, password, &failed);
         if (failed) {

@@ -84,6 +84,8 @@ private slots:
     void emailCheck_data();
     void emailCheck();
     void registrationThenLogin();
+    void shortPasswordsAreRefusedAtRegistration_data();
+    void shortPasswordsAreRefusedAtRegistration();
     void passwordGrantRefusals_data();
     void passwordGrantRefusals();
     void formOverServerLimit();
@@ -212,6 +214,35 @@ void TestServerAccounts::registrationThenLogin()
         const QJsonObject user = about.json().value(QStringLiteral("user")).toObject();
         QCOMPARE(user.value(QStringLiteral("emailAddress")).toString(), email);
     }
+}
+
+void TestServerAccounts::shortPasswordsAreRefusedAtRegistration_data()
+{
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("three letters") << QByteArray("abc") << false;
+    QTest::newRow("seven letters") << QByteArray("abcdefg") << false;
+    // Characters, not bytes: seven letters of two bytes each are still seven.
+    QTest::newRow("seven letters, fourteen bytes")
+        << QString::fromUtf8("ääääääé").toUtf8() << false;
+    QTest::newRow("eight letters") << QByteArray("abcdefgh") << true;
+}
+
+void TestServerAccounts::shortPasswordsAreRefusedAtRegistration()
+{
+    QFETCH(QByteArray, password);
+    QFETCH(bool, registered);
+    const QString email = QStringLiteral("short.%1@example.org")
+                              .arg(QString::number(password.size()) + QString::number(registered));
+    const ServiceClient::Reply reply = m_client->passwordGrant(email, password);
+    QCOMPARE(reply.status, registered ? 200 : 400);
+    if (!registered)
+        QCOMPARE(reply.json().value(QStringLiteral("error")).toString(),
+                 QStringLiteral("weak_password"));
+    const ServiceClient::Reply check =
+        m_client->get(m_client->request(QStringLiteral("/join/email/check.xml?email=") + email));
+    QCOMPARE(stateByText(check.body),
+             registered ? QStringLiteral("registered") : QStringLiteral("unknown"));
 }
 
 void TestServerAccounts::passwordGrantRefusals_data()
@@ -515,7 +546,7 @@ void TestServerAccounts::socialLoginRedirects()
     QFETCH(QString, expectedState);
 
     // The password holds characters a form encodes specially.
-    const QByteArray password = "p+w &=%";
+    const QByteArray password = "p+w &=%-long";
     const QString email = QStringLiteral("social%1@example.org").arg(port);
     QVERIFY(!m_client->token(email, password).isEmpty());
 

@@ -307,7 +307,8 @@ void TestServerLimits::streamingUploadsAreCapped()
     QStringList tokens;
     QStringList folders;
     for (int i = 0; i < (oneAddress ? 3 : 1); ++i) {
-        tokens.append(client.token(QStringLiteral("holder%1@example.org").arg(i), "holder"));
+        tokens.append(
+            client.token(QStringLiteral("holder%1@example.org").arg(i), "holder password"));
         folders.append(
             client.initUpload(tokens.last(), "{\"mimeType\":\"application/vnd.zelto.folder\"}"));
         QVERIFY(!folders.last().isEmpty());
@@ -331,8 +332,9 @@ void TestServerLimits::streamingUploadsAreCapped()
         QVERIFY(uploads[size_t(i)]->readAll().isEmpty());
     }
     // Others upload meanwhile: another account, or the same account from another address.
-    const QString other =
-        oneAddress ? tokens.at(0) : client.token(QStringLiteral("other@example.org"), "other");
+    const QString other = oneAddress
+                              ? tokens.at(0)
+                              : client.token(QStringLiteral("other@example.org"), "other password");
     const QString otherFolder =
         oneAddress ? folders.at(0)
                    : client.initUpload(other, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
@@ -559,7 +561,7 @@ void TestServerLimits::tokenRequestsAreBoundedBeforeTheirBody()
     const QByteArray noClient = client.raw(loginHead(40000, "Bearer x"), 5000);
     QVERIFY2(noClient.startsWith("HTTP/1.1 401"), noClient.left(200).constData());
     // A chunked login from the client is read as before.
-    const QByteArray body = loginBody("chunked@example.org", "pw");
+    const QByteArray body = loginBody("chunked@example.org", "pw-chunked");
     const QByteArray chunked =
         client.raw(loginHead(-1, ServiceClient::basicAuthorization()) +
                    QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n");
@@ -594,7 +596,7 @@ void TestServerLimits::loginFormsAreBounded()
     ServiceClient client(server.baseUrl(), server.caFile());
     // A valid login with parts after it that the server has no use for: it keeps no more
     // than a bounded number of them, and of bounded names.
-    const QByteArray body = loginBody("bounded@example.org", "pw", extra);
+    const QByteArray body = loginBody("bounded@example.org", "pw-bounded", extra);
     QVERIFY(body.size() < 64 * 1024);
     const QByteArray answer =
         client.raw(loginHead(body.size(), ServiceClient::basicAuthorization()) + body);
@@ -635,7 +637,7 @@ void TestServerLimits::itemsArePacedPerAccount()
              qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
     const QString token = client.token(QStringLiteral("items@example.org"), "items password");
-    const QString other = client.token(QStringLiteral("other.items@example.org"), "other");
+    const QString other = client.token(QStringLiteral("other.items@example.org"), "other password");
     QVERIFY(!token.isEmpty() && !other.isEmpty());
     for (int i = 0; i < 5; ++i)
         QVERIFY(!client.initUpload(token).isEmpty());
@@ -692,13 +694,14 @@ void TestServerLimits::loginsAreRateLimited()
     QVERIFY2(server.start({QStringLiteral("--login-rate"), QStringLiteral("4")}),
              qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
-    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "right").status, 200);
+    QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "right password").status,
+             200);
     QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
     QCOMPARE(client.passwordGrant(QStringLiteral("rate@example.org"), "wrong").status, 400);
     // The account's failures are spent, and this address has failed: even the right
     // password waits now.
     const ServiceClient::Reply account =
-        client.passwordGrant(QStringLiteral("rate@example.org"), "right");
+        client.passwordGrant(QStringLiteral("rate@example.org"), "right password");
     QCOMPARE(account.status, 429);
     QCOMPARE(account.json().value(QStringLiteral("error")).toString(),
              QStringLiteral("too_many_requests"));
@@ -742,8 +745,8 @@ void TestServerLimits::attackersDoNotLockAccountsOut()
         return answer.mid(9, 3).toInt();
     };
     const int owner = 0, attacker = 1, fresh = 2, other = 3;
-    QCOMPARE(login(owner, "victim@example.org", "right"), 200);
-    QCOMPARE(login(owner, "second@example.org", "right"), 200);
+    QCOMPARE(login(owner, "victim@example.org", "right password"), 200);
+    QCOMPARE(login(owner, "second@example.org", "right password"), 200);
 
     // Wrong passwords until the attacker's address is over its rate: the account's failures
     // are spent, and the attacker waits.
@@ -754,13 +757,13 @@ void TestServerLimits::attackersDoNotLockAccountsOut()
     // Attempts the address was refused for cost the other account nothing.
     for (int i = 0; i < 10; ++i)
         QCOMPARE(login(attacker, "second@example.org", "wrong"), 429);
-    QCOMPARE(login(owner, "second@example.org", "right"), 200);
+    QCOMPARE(login(owner, "second@example.org", "right password"), 200);
 
     // The owner of the attacked account, from an address in good standing, gets in.
-    QCOMPARE(login(fresh, "victim@example.org", "right"), 200);
+    QCOMPARE(login(fresh, "victim@example.org", "right password"), 200);
     // An address that fails on an attacked account waits before its next try.
     QCOMPARE(login(other, "victim@example.org", "typo"), 400);
-    QCOMPARE(login(other, "victim@example.org", "right"), 429);
+    QCOMPARE(login(other, "victim@example.org", "right password"), 429);
 }
 
 void TestServerLimits::hashingQueueIsBounded()
@@ -781,7 +784,7 @@ void TestServerLimits::hashingQueueIsBounded()
         const QList<QPair<QByteArray, QByteArray>> fields = {
             {"grant_type", "password"},
             {"username", "queue" + QByteArray::number(i) + "@example.org"},
-            {"password", "pw"}};
+            {"password", "pw-queued"}};
         for (const auto &field : fields)
             body += "--b\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n" +
                     field.second + "\r\n";

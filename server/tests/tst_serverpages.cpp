@@ -450,7 +450,8 @@ void TestServerPages::history()
 
 void TestServerPages::historyShowsOnlyTheOwnersUploads()
 {
-    const QString other = m_client->token(QStringLiteral("other.history@example.org"), "other");
+    const QString other =
+        m_client->token(QStringLiteral("other.history@example.org"), "other password");
     const QString item = m_client->initUpload(other);
     QCOMPARE(m_client->putFile(other, item, QStringLiteral("theirs.png"), "x").status, 200);
 
@@ -694,7 +695,7 @@ void TestServerPages::restartKeepsCertificateAndAccounts()
     QVERIFY2(first.start(), qPrintable(first.errorString()));
     std::unique_ptr<ServiceClient> client =
         std::make_unique<ServiceClient>(first.baseUrl(), first.caFile());
-    const QString token = client->token(QStringLiteral("persist@example.org"), "persist");
+    const QString token = client->token(QStringLiteral("persist@example.org"), "persist password");
     QVERIFY(!token.isEmpty());
     const QString item = client->initUpload(token);
     QCOMPARE(client->putFile(token, item, QStringLiteral("kept.txt"), "kept").status, 200);
@@ -712,7 +713,9 @@ void TestServerPages::restartKeepsCertificateAndAccounts()
     QCOMPARE(ca.readAll(), caBefore);
     QCOMPARE(client->get(client->request(QStringLiteral("/drive/v1/about"), token)).status, 200);
     QCOMPARE(client->get(client->request(QStringLiteral("/d/") + item)).body, QByteArray("kept"));
-    QCOMPARE(client->passwordGrant(QStringLiteral("persist@example.org"), "persist").status, 200);
+    QCOMPARE(
+        client->passwordGrant(QStringLiteral("persist@example.org"), "persist password").status,
+        200);
     client->closeConnections();
     QCOMPARE(first.stop(), 0);
 }
@@ -751,7 +754,7 @@ void TestServerPages::publicUrlShapesLinks()
     QVERIFY2(server.start({QStringLiteral("--public-url"), publicUrl + QLatin1Char('/')}),
              qPrintable(server.errorString()));
     ServiceClient client(server.baseUrl(), server.caFile());
-    const QString token = client.token(QStringLiteral("public@example.org"), "public");
+    const QString token = client.token(QStringLiteral("public@example.org"), "public password");
     QNetworkRequest init = client.request(
         QStringLiteral("/drive/v1/files?fields=id,alternateLink,selfLink&direct=1"), token);
     init.setRawHeader("Content-Type", "application/json");

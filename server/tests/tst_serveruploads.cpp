@@ -165,7 +165,8 @@ void TestServerUploads::bearerTokenRequired()
 
 void TestServerUploads::accountReply()
 {
-    const QString token = m_client->token(QStringLiteral("carol.about@example.org"), "carol");
+    const QString token =
+        m_client->token(QStringLiteral("carol.about@example.org"), "carol password");
     const ServiceClient::Reply before = usage(token);
     QCOMPARE(before.status, 200);
     QVERIFY(before.header("Content-Type").startsWith("application/json"));
@@ -443,7 +444,8 @@ void TestServerUploads::wrongItemKinds()
 
 void TestServerUploads::sizeLimits()
 {
-    const QString token = m_client->token(QStringLiteral("dave.limits@example.org"), "dave");
+    const QString token =
+        m_client->token(QStringLiteral("dave.limits@example.org"), "dave password");
     // One byte over the per-item limit is refused and leaves nothing behind.
     const QString over = m_client->initUpload(token);
     const ServiceClient::Reply refused =
@@ -486,7 +488,8 @@ void TestServerUploads::sizeLimits()
 
 void TestServerUploads::quotaLimit()
 {
-    const QString token = m_client->token(QStringLiteral("erin.quota@example.org"), "erin");
+    const QString token =
+        m_client->token(QStringLiteral("erin.quota@example.org"), "erin password");
     for (int i = 0; i < 2; ++i) {
         const QString item = m_client->initUpload(token);
         QCOMPARE(
@@ -509,7 +512,8 @@ void TestServerUploads::parallelUploadsStayWithinLimits()
 {
     // Uploads that arrive together are checked against each other, not only against what
     // was stored before they began.
-    const QString token = m_client->token(QStringLiteral("frank.parallel@example.org"), "frank");
+    const QString token =
+        m_client->token(QStringLiteral("frank.parallel@example.org"), "frank password");
     const QString first = m_client->initUpload(token);
     QCOMPARE(m_client->putFile(token, first, QStringLiteral("1.png"), bytes(5000, '1')).status,
              200);

@@ -560,6 +560,13 @@ void Autorization::failed(Request request, QNetworkReply *reply, const QByteArra
     const QString error = jsonObject(body).value(QLatin1String("error")).toString();
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
+    if (request == RegistrationRequest && error == QLatin1String("weak_password")) {
+        // The service names its minimum; 8 is what ours asks when it does not.
+        const int minimum = jsonObject(body).value(QLatin1String("min_length")).toInt(8);
+        emit authError(QStringLiteral("password"),
+                       tr("The password must have at least %1 characters.").arg(minimum));
+        return;
+    }
     if ((request == LoginRequest || request == RegistrationRequest) &&
         error == QLatin1String("invalid_grant")) {
         emit authError(QStringLiteral("password"), tr("Wrong password"));

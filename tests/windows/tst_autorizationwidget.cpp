@@ -135,12 +135,23 @@ void TestAutorizationWidget::returnSubmitsTheEmailAndRegistrationFollows()
     QCOMPARE(m_window->height(), 400);
     QCOMPARE(part<QPushButton>("pbNext")->text(), AutorizationWidget::tr("Registration"));
 
-    part<QLineEdit>("lePassword")->setText(QStringLiteral("pw-one"));
-    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("pw-two"));
+    // The service refuses a short password with a reason the window shows.
+    part<QLineEdit>("lePassword")->setText(QStringLiteral("abc"));
+    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("abc"));
+    QSignalSpy refused(m_account, &Autorization::authError);
+    part<QPushButton>("pbNext")->click();
+    QVERIFY(refused.wait(10000));
+    QTRY_VERIFY(shown("lbPasswordError"));
+    QCOMPARE(part<QLabel>("lbPasswordError")->text(),
+             Autorization::tr("The password must have at least %1 characters.").arg(8));
+    QVERIFY(m_account->token().isEmpty());
+
+    part<QLineEdit>("lePassword")->setText(QStringLiteral("pw-one-long"));
+    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("pw-two-long"));
     part<QPushButton>("pbNext")->click();
     QVERIFY(shown("lbConfirmError"));
 
-    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("pw-one"));
+    part<QLineEdit>("leConfirmPassword")->setText(QStringLiteral("pw-one-long"));
     QSignalSpy finished(m_account, &Autorization::authFinished);
     part<QPushButton>("pbNext")->click();
     QVERIFY(finished.wait(10000));
