@@ -115,6 +115,14 @@ The damaged file is kept as %1</source>
         <source>Show the capture tips again</source>
         <translation>Снова показать подсказки к снимку</translation>
     </message>
+    <message>
+        <source>Link copied</source>
+        <translation>Ссылка скопирована</translation>
+    </message>
+    <message>
+        <source>Upload failed</source>
+        <translation>Не удалось загрузить</translation>
+    </message>
 </context>
 <context>
     <name>Autorization</name>
@@ -173,6 +181,10 @@ The damaged file is kept as %1</source>
     <message>
         <source>Your review posted!</source>
         <translation>Спасибо за ваш комментарий, мы обязательно свяжемся с вами в ближайшее время!</translation>
+    </message>
+    <message>
+        <source>The password must have at least %1 characters.</source>
+        <translation>Пароль должен содержать не менее %1 символов.</translation>
     </message>
 </context>
 <context>
@@ -882,6 +894,10 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
         <source>The file is larger than your account allows.</source>
         <translation>Файл больше, чем позволяет ваш аккаунт.</translation>
     </message>
+    <message>
+        <source>You are not logged in to Zelto: log in and try again.</source>
+        <translation>Вы не вошли в Zelto: войдите и попробуйте ещё раз.</translation>
+    </message>
 </context>
 <context>
     <name>Core</name>
@@ -982,8 +998,8 @@ Save file to disk ?</source>
         <translation>снимок всего экрана</translation>
     </message>
     <message>
-        <source>capture an area and publish it at once</source>
-        <translation>снимок области с немедленной публикацией</translation>
+        <source>capture the whole screen and publish it at once</source>
+        <translation>снимок всего экрана с немедленной публикацией</translation>
     </message>
     <message>
         <source>In the capture window</source>

@@ -111,6 +111,14 @@ The damaged file is kept as %1</translation>
         <source>Warning</source>
         <translation>Warning</translation>
     </message>
+    <message>
+        <source>Link copied</source>
+        <translation>Link copied</translation>
+    </message>
+    <message>
+        <source>Upload failed</source>
+        <translation>Upload failed</translation>
+    </message>
 </context>
 <context>
     <name>Autorization</name>
@@ -169,6 +177,10 @@ The damaged file is kept as %1</translation>
     <message>
         <source>Your review posted!</source>
         <translation>Thanks for you comment, we will get in touch soon.</translation>
+    </message>
+    <message>
+        <source>The password must have at least %1 characters.</source>
+        <translation>The password must have at least %1 characters.</translation>
     </message>
 </context>
 <context>
@@ -841,6 +853,10 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     <message>
         <source>The file is larger than your account allows.</source>
         <translation>The file is larger than your account allows.</translation>
+    </message>
+    <message>
+        <source>You are not logged in to Zelto: log in and try again.</source>
+        <translation>You are not logged in to Zelto: log in and try again.</translation>
     </message>
 </context>
 <context>
