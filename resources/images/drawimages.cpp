@@ -190,6 +190,7 @@ QVector<Picture> allPictures()
         {QStringLiteral("center_key_pos.png"), single(centerKey()), false},
     };
     pictures += toolbarPictures(QStringLiteral(ZELTO_BREEZE_ICONS), strip);
+    pictures += settingsPictures(QStringLiteral(ZELTO_BREEZE_ICONS));
     return pictures;
 }
 

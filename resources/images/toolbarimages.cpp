@@ -116,7 +116,7 @@ QString iconFile(const QString &folder, const QString &name, int size)
 {
     const int sizes[] = {size, 22, 16, 32, 48};
     for (const int folderSize : sizes) {
-        for (const char *context : {"actions", "places"}) {
+        for (const char *context : {"actions", "places", "preferences", "status"}) {
             const QString file =
                 QStringLiteral("%1/%2/%3/%4.svg").arg(folder, context).arg(folderSize).arg(name);
             if (QFile::exists(file))
@@ -648,5 +648,27 @@ QVector<Picture> toolbarPictures(const QString &icons, const QImage &colorLine)
     add(QStringLiteral("toolTip_background_right_bottom.png"),
         [](int scale) { return tooltipBackground(65, scale); });
     add(QStringLiteral("zoom_slider.png"), zoomTrack);
+    return pictures;
+}
+
+QVector<Picture> settingsPictures(const QString &icons)
+{
+    // The settings window's page icons, in the theme's dark text colour for a light toolbar.
+    const QColor ink(0x31, 0x36, 0x3b);
+    const struct
+    {
+        const char *name;
+        const char *icon;
+    } pages[] = {{"mac_account.png", "user-identity"},
+                 {"mac_settings.png", "configure"},
+                 {"mac_hotkey.png", "configure-shortcuts"},
+                 {"mac_permissions.png", "security-high"},
+                 {"mac_feedback.png", "mail-message-new"}};
+    QVector<Picture> pictures;
+    for (const auto &page : pages) {
+        const Glyph glyph = breeze(icons, QLatin1String(page.icon), 32);
+        pictures.append({QLatin1String(page.name),
+                         [glyph, ink](int scale) { return glyph(scale, ink); }, true});
+    }
     return pictures;
 }

@@ -20,3 +20,6 @@ struct Picture
 // The toolbar's pictures; iconFolder is the Breeze theme's folder. Drawing throws
 // std::runtime_error when an icon the toolbar needs is missing from the theme.
 QVector<Picture> toolbarPictures(const QString &iconFolder, const QImage &colorLine);
+
+// The settings window's toolbar icons, from the same theme.
+QVector<Picture> settingsPictures(const QString &iconFolder);

@@ -1,6 +1,7 @@
 #include "app/core.h"
 
 #include "app/settingsreport.h"
+#include "app/settingswindow.h"
 #include "app/uploadfilelist.h"
 #include "common/secretfilter.h"
 #include "common/tlstrust.h"
@@ -14,6 +15,7 @@
 #include "windows/maintoolwidget.h"
 #include "windows/messagedialog.h"
 #include "windows/proxywidget.h"
+#include "windows/settingwidget.h"
 #include "windows/uploadwidget.h"
 
 #include <QCursor>
@@ -252,12 +254,6 @@ void Core::uploadFiles(const QStringList &files, bool zip)
     zip ? m_exchange->uploadDataZip(list.readable) : m_exchange->uploadData(list.readable);
 }
 
-void Core::openAudioImage(const QString &path)
-{
-    qCDebug(lcApp) << "void Core::openAudioImage(QString)" << path
-                   << "voice comments are not part of this build yet";
-}
-
 UploadModel *Core::uploadModel()
 {
     if (!m_uploadModel) {
@@ -298,10 +294,9 @@ void Core::setLastLink(const QString &link)
 
 // --- Account and windows -----------------------------------------------------------------------
 
-void Core::showSetting()
+SettingWidget *Core::settingWidget()
 {
-    qCDebug(lcApp)
-        << "void Core::showSetting() - the settings window is not part of this build yet";
+    return m_settingWidget.show([this] { return createSettingWindow(this, m_fileChooser.get()); });
 }
 
 void Core::showProxyWidget()
@@ -344,11 +339,6 @@ void Core::showLastUploadPage()
     m_uploadWidget->close();
     m_uploadWidget->deleteLater();
     m_uploadWidget = nullptr;
-}
-
-UploadWidget *Core::uploadWidget() const
-{
-    return m_uploadWidget.data();
 }
 
 MainToolWidget *Core::mainToolWidget()

@@ -11,11 +11,13 @@
 #include "capture/captureexporter.h"
 #include "common/filechooser.h"
 #include "common/sharetarget.h"
+#include "common/tracecategories.h"
 #include "editor/colorpalette.h"
 #include "hotkeys/hookkeybord.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 #include "statistics/analyticsevent.h"
+#include "windows/uploadwidget.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -41,6 +43,7 @@ class NetworkExchange;
 class UploadModel;
 class UploadWidget;
 class ProxyWidget;
+class SettingWidget;
 class SurfaceWidget;
 class QClipboard;
 class TrayIcon;
@@ -88,8 +91,10 @@ public:
     NetworkExchange *networkExchange() const { return m_exchange; }
     UploadModel *uploadModel();
     MainToolWidget *mainToolWidget();
+    // The settings window, created on first use and brought forward.
+    SettingWidget *settingWidget();
     // The upload pop-up while it exists.
-    UploadWidget *uploadWidget() const;
+    UploadWidget *uploadWidget() const { return m_uploadWidget.data(); }
 
     bool isAuth() const { return m_account->isAuth(); }
     TrayIcon *trayIcon() const { return m_tray; }
@@ -153,7 +158,11 @@ public slots:
     // Files and links.
     void uploadData(const QStringList &files);
     void uploadDataZip(const QStringList &files);
-    void openAudioImage(const QString &path);
+    void openAudioImage(const QString &path)
+    {
+        qCDebug(lcApp) << "void Core::openAudioImage(QString)" << path
+                       << "voice comments are not part of this build yet";
+    }
     void setLastLink(const QString &link);
     void openLastLink() { openUrl(m_lastLink); }
     void copyLastLink() { macSaveToCllipboard(m_lastLink); }
@@ -164,7 +173,7 @@ public slots:
     bool checkAutorization() { return m_accountSession->checkAutorization(); }
     void autorizationWidget() { m_accountSession->showLoginWindow(); }
     void registrationWidgetDestroy() { m_accountSession->closeLoginWindow(); }
-    void showSetting();
+    void showSetting() { settingWidget(); }
     void showProxyWidget();
     void showErrorWidget(const QString &text);
     void showUploadPage();
@@ -241,5 +250,6 @@ private:
     QPointer<UploadWidget> m_uploadWidget;
     MainToolWidget *m_mainToolWidget = nullptr;
     OnDemandWindow<ProxyWidget> m_proxyWidget;
+    OnDemandWindow<SettingWidget> m_settingWidget;
     std::unique_ptr<FileChooser> m_fileChooser;
 };

@@ -2,6 +2,7 @@
 
 #include "app/core.h"
 #include "common/tracecategories.h"
+#include "hotkeys/hookkeybord.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 
@@ -40,12 +41,7 @@ TrayIcon::~TrayIcon()
 
 QKeySequence TrayIcon::shortcutFromHotkeyText(QString text)
 {
-    text.replace(QStringLiteral("⇧"), QStringLiteral("Shift"));
-    text.replace(QStringLiteral("⌘"), QStringLiteral("Ctrl"));
-    text.replace(QStringLiteral("⌥"), QStringLiteral("Alt"));
-    text.replace(QStringLiteral("Print Screen"), QStringLiteral("Print"));
-    text.remove(QLatin1Char(' '));
-    return QKeySequence::fromString(text, QKeySequence::PortableText);
+    return HookKeybord::sequence(text);
 }
 
 void TrayIcon::rebuildMenu()

@@ -11,3 +11,8 @@ QString FileChooser::existingDirectory(const QString &title, const QString &star
 {
     return QFileDialog::getExistingDirectory(nullptr, title, start, QFileDialog::ShowDirsOnly);
 }
+
+QString FileChooser::openFileName(const QString &title, const QString &start, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(nullptr, title, start, filter);
+}

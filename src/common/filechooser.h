@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The file dialogs the controller asks. Tests replace it, since a real dialog blocks.
+// The file dialogs the controller and the settings window ask. Tests replace it, since a real
+// dialog blocks.
 class FileChooser
 {
 public:
@@ -11,4 +12,5 @@ public:
     // An empty result means the user cancelled.
     virtual QString saveFileName(const QString &title, const QString &start, const QString &filter);
     virtual QString existingDirectory(const QString &title, const QString &start);
+    virtual QString openFileName(const QString &title, const QString &start, const QString &filter);
 };

@@ -36,10 +36,14 @@ QString TlsTrust::caFile()
 
 QSslConfiguration TlsTrust::sslConfiguration()
 {
+    return sslConfiguration(caFilePath());
+}
+
+QSslConfiguration TlsTrust::sslConfiguration(const QString &caFile)
+{
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
 
-    const QString caFile = caFilePath();
     if (caFile.isEmpty())
         return config;
 

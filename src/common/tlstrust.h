@@ -12,4 +12,6 @@ public:
     static QString caFile();
     // Reads the CA file on every call, so a replaced file takes effect on the next request.
     static QSslConfiguration sslConfiguration();
+    // The same with another CA file (one the user has typed but not applied yet).
+    static QSslConfiguration sslConfiguration(const QString &caFile);
 };

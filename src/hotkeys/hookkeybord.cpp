@@ -90,6 +90,21 @@ QString HookKeybord::registrationText(QString text)
     return text;
 }
 
+QKeySequence HookKeybord::sequence(const QString &text)
+{
+    QString portable = registrationText(text);
+    portable.remove(QLatin1Char(' '));
+    return QKeySequence::fromString(portable, QKeySequence::PortableText);
+}
+
+QString HookKeybord::displayText(const QString &text)
+{
+    QString shown = sequence(text).toString(QKeySequence::NativeText);
+    // Qt names the logo key "Meta"; Linux desktops call it Super.
+    shown.replace(QStringLiteral("Meta"), QStringLiteral("Super"));
+    return shown;
+}
+
 void HookKeybord::updateHootKey()
 {
     qCDebug(lcHotkeys) << "void HookKeybord::updateHootKey()";

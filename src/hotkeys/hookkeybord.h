@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,11 @@ public:
     static QString getHootKey(QKeyEvent *event);
     // A stored text in Qt's portable words: "⇧ + ⌘ + 6" gives "Shift + Ctrl + 6".
     static QString registrationText(QString text);
+    // A stored text as a key sequence ("⇧ + ⌘ + 6" gives Shift+Ctrl+6).
+    static QKeySequence sequence(const QString &text);
+    // A stored text the way Linux desktops write keys: "Ctrl+Shift+6", "Super+K"; empty for
+    // an empty text.
+    static QString displayText(const QString &text);
     // What the user is told about combinations that hotkeysTaken() reported.
     static QString takenText(const QString &combinations);
 

@@ -68,5 +68,6 @@ bool SettingSelectKeyWidget::eventFilter(QObject *watched, QEvent *event)
     close();
     // The store still holds the previous texts: this brings the previous hotkeys back.
     m_hotkeys->updateHootKey();
+    emit keyChosen(text);
     return true;
 }

@@ -34,6 +34,10 @@ public slots:
     void show();
     void changeLanguage();
 
+signals:
+    // A combination was taken, in the stored form ("⇧ + ⌘ + K"), after the label got it.
+    void keyChosen(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
