@@ -772,6 +772,166 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
         <source> to </source>
         <translation>из</translation>
     </message>
+    <message>
+        <source>Hot key</source>
+        <translation>Горячие клавиши</translation>
+    </message>
+    <message>
+        <source>Hoot key</source>
+        <translation>Горячие клавиши</translation>
+    </message>
+    <message>
+        <source>Upload to:</source>
+        <translation>Загружать на:</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Service address</source>
+        <translation>Адрес сервиса</translation>
+    </message>
+    <message>
+        <source>CA certificate</source>
+        <translation>Сертификат CA</translation>
+    </message>
+    <message>
+        <source>Only for a service with its own certificate</source>
+        <translation>Только для сервиса со своим сертификатом</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Выбрать…</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Проверить</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Сервер</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Порт</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Пользователь</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Upload path</source>
+        <translation>Папка загрузки</translation>
+    </message>
+    <message>
+        <source>Base url</source>
+        <translation>Адрес ссылок</translation>
+    </message>
+    <message>
+        <source>When an error occurs upload file to zelto</source>
+        <translation>При ошибке загружать файл в Zelto</translation>
+    </message>
+    <message>
+        <source>Check FTP connect</source>
+        <translation>Проверить подключение</translation>
+    </message>
+    <message>
+        <source>Dropbox auth</source>
+        <translation>Подключить Dropbox</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Вход не выполнен</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Проверка…</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt)</source>
+        <translation>Сертификаты (*.pem *.crt)</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>из</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Announce links and failed uploads on the desktop</source>
+        <translation>Сообщать о ссылках и неудачных загрузках</translation>
+    </message>
+    <message>
+        <source>Show the keys card at the next capture</source>
+        <translation>Показать подсказку по клавишам при следующем снимке</translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation>Основные</translation>
+    </message>
+    <message>
+        <source>Fragment screen</source>
+        <translation>Снимок области</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Снимок экрана</translation>
+    </message>
+    <message>
+        <source>Quick full screen</source>
+        <translation>Быстрый снимок экрана</translation>
+    </message>
+    <message>
+        <source>Copy screenshot to the clipboard</source>
+        <translation>Скопировать снимок в буфер обмена</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to the server</source>
+        <translation>Отправить снимок на сервер</translation>
+    </message>
+    <message>
+        <source>Save the screenshot on your computer</source>
+        <translation>Сохранить снимок на компьютере</translation>
+    </message>
+    <message>
+        <source>Cancel screenshot</source>
+        <translation>Отменить снимок</translation>
+    </message>
+    <message>
+        <source>Social</source>
+        <translation>Социальные сети</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to Facebook.com</source>
+        <translation>Отправить снимок в Facebook.com</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to Twitter.com</source>
+        <translation>Отправить снимок в Twitter.com</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to VK.com</source>
+        <translation>Отправить снимок во ВКонтакте</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to Ok.com</source>
+        <translation>Отправить снимок в Одноклассники</translation>
+    </message>
+    <message>
+        <source>not set</source>
+        <translation>не задана</translation>
+    </message>
+    <message>
+        <source>Support:</source>
+        <translation>Поддержка:</translation>
+    </message>
 </context>
 <context>
     <name>ToolBar</name>
@@ -1080,6 +1240,37 @@ Save file to disk ?</source>
     <message>
         <source>cancel</source>
         <translation>отмена</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceProbe</name>
+    <message>
+        <source>The address must look like https://zelto.example.org.</source>
+        <translation>Адрес должен выглядеть как https://zelto.example.org.</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted: %2. Name the CA file that signed it.</source>
+        <translation>Сертификату %1 нет доверия: %2. Укажите файл CA, которым он подписан.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached: %2</source>
+        <translation>%1 недоступен: %2</translation>
+    </message>
+    <message>
+        <source>%1 answers. Log in to use it.</source>
+        <translation>%1 отвечает. Войдите, чтобы пользоваться им.</translation>
+    </message>
+    <message>
+        <source>%1 answers, but refuses your account: log in again.</source>
+        <translation>%1 отвечает, но не принимает вашу учётную запись: войдите снова.</translation>
+    </message>
+    <message>
+        <source>%1 answers and accepts your account.</source>
+        <translation>%1 отвечает и принимает вашу учётную запись.</translation>
+    </message>
+    <message>
+        <source>%1 answers, but not as a Zelto service (HTTP %2).</source>
+        <translation>%1 отвечает, но это не сервис Zelto (HTTP %2).</translation>
     </message>
 </context>
 </TS>

@@ -764,6 +764,166 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
         <source> to </source>
         <translation>from</translation>
     </message>
+    <message>
+        <source>Hot key</source>
+        <translation>Hot Keys</translation>
+    </message>
+    <message>
+        <source>Hoot key</source>
+        <translation>Hot Keys</translation>
+    </message>
+    <message>
+        <source>Upload to:</source>
+        <translation>Upload to:</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message>
+        <source>Service address</source>
+        <translation>Service address</translation>
+    </message>
+    <message>
+        <source>CA certificate</source>
+        <translation>CA certificate</translation>
+    </message>
+    <message>
+        <source>Only for a service with its own certificate</source>
+        <translation>Only for a service with its own certificate</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Upload path</source>
+        <translation>Upload path</translation>
+    </message>
+    <message>
+        <source>Base url</source>
+        <translation>Base url</translation>
+    </message>
+    <message>
+        <source>When an error occurs upload file to zelto</source>
+        <translation>When an error occurs upload file to zelto</translation>
+    </message>
+    <message>
+        <source>Check FTP connect</source>
+        <translation>Check connection</translation>
+    </message>
+    <message>
+        <source>Dropbox auth</source>
+        <translation>Connect Dropbox</translation>
+    </message>
+    <message>
+        <source>Not logged in</source>
+        <translation>Not logged in</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Checking…</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt)</source>
+        <translation>Certificates (*.pem *.crt)</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>of</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Announce links and failed uploads on the desktop</source>
+        <translation>Announce links and failed uploads on the desktop</translation>
+    </message>
+    <message>
+        <source>Show the keys card at the next capture</source>
+        <translation>Show the keys card at the next capture</translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation>Main</translation>
+    </message>
+    <message>
+        <source>Fragment screen</source>
+        <translation>Fragment screen</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Quick full screen</source>
+        <translation>Quick full screen</translation>
+    </message>
+    <message>
+        <source>Copy screenshot to the clipboard</source>
+        <translation>Copy screenshot to the clipboard</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to the server</source>
+        <translation>Submit a screenshot to the server</translation>
+    </message>
+    <message>
+        <source>Save the screenshot on your computer</source>
+        <translation>Save the screenshot on your computer</translation>
+    </message>
+    <message>
+        <source>Cancel screenshot</source>
+        <translation>Cancel screenshot</translation>
+    </message>
+    <message>
+        <source>Social</source>
+        <translation>Social</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to Facebook.com</source>
+        <translation>Submit a screenshot to Facebook.com</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to Twitter.com</source>
+        <translation>Submit a screenshot to Twitter.com</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to VK.com</source>
+        <translation>Submit a screenshot to VK.com</translation>
+    </message>
+    <message>
+        <source>Submit a screenshot to Ok.com</source>
+        <translation>Submit a screenshot to Ok.com</translation>
+    </message>
+    <message>
+        <source>not set</source>
+        <translation>not set</translation>
+    </message>
+    <message>
+        <source>Support:</source>
+        <translation>Support:</translation>
+    </message>
 </context>
 <context>
     <name>ToolBar</name>
@@ -870,6 +1030,37 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
 Save file to disk ?</source>
         <translation>The capture was not uploaded: %1
 Save file to disk ?</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceProbe</name>
+    <message>
+        <source>The address must look like https://zelto.example.org.</source>
+        <translation>The address must look like https://zelto.example.org.</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted: %2. Name the CA file that signed it.</source>
+        <translation>The certificate of %1 is not trusted: %2. Name the CA file that signed it.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached: %2</source>
+        <translation>%1 cannot be reached: %2</translation>
+    </message>
+    <message>
+        <source>%1 answers. Log in to use it.</source>
+        <translation>%1 answers. Log in to use it.</translation>
+    </message>
+    <message>
+        <source>%1 answers, but refuses your account: log in again.</source>
+        <translation>%1 answers, but refuses your account: log in again.</translation>
+    </message>
+    <message>
+        <source>%1 answers and accepts your account.</source>
+        <translation>%1 answers and accepts your account.</translation>
+    </message>
+    <message>
+        <source>%1 answers, but not as a Zelto service (HTTP %2).</source>
+        <translation>%1 answers, but not as a Zelto service (HTTP %2).</translation>
     </message>
 </context>
 </TS>

@@ -5,12 +5,18 @@
 #include "editor/colorpalette.h"
 #include "editor/items/counteritem.h"
 #include "editor/zpainterarea.h"
+#include "hotkeys/hookkeybord.h"
 #include "settings/setting.h"
+#include "windows/settingwidget.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QWidget>
@@ -71,6 +77,7 @@ private slots:
     void quickClicksPlaceCounters();
     void cancelledSaveKeepsTheCapture();
     void annotatedWithTheMouseOnly();
+    void hotkeyChangedInTheSettingsWindow();
 
 private:
     Core *m_core = nullptr;
@@ -229,6 +236,50 @@ void TestCaptureEndToEnd::annotatedWithTheMouseOnly()
     QVERIFY(!near(screen, chosen));
     for (const QPoint &onArrow : {QPoint(550, 275), QPoint(500, 212), QPoint(600, 337)})
         QCOMPARE(saved.pixelColor(onArrow - offset), screen);
+}
+
+// A new fragment hotkey chosen in the settings window with a real key press and applied: it
+// starts a capture, and the old one no longer does.
+void TestCaptureEndToEnd::hotkeyChangedInTheSettingsWindow()
+{
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("fragmentScreen"), 1);
+    settings->setValue(QStringLiteral("keyFragmentScreen"), QStringLiteral("⇧ + ⌘ + 6"));
+    m_core->updateHook();
+    QSignalSpy fired(HookKeybord::instance(), &HookKeybord::hotkeyActivated);
+
+    SettingWidget *window = m_core->settingWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->findChild<QAction *>(QStringLiteral("actionHotkeys"))->trigger();
+    auto *label = window->findChild<QLabel *>(QStringLiteral("lbHootScreen"));
+    QCOMPARE(label->text(), QStringLiteral("Ctrl+Shift+6"));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbHootScreenChange")),
+                      Qt::LeftButton);
+    QWidget *sheet = window->findChild<QWidget *>(QStringLiteral("SelectSettingsKeyWidget"));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible());
+    QTest::qWait(200);
+    xdotool({"key", "ctrl+alt+k"});
+    QTRY_COMPARE(label->text(), QStringLiteral("Ctrl+Alt+K"));
+    QCOMPARE(fired.count(), 0);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pbAccept_2")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!window->isVisible());
+
+    // The old combination starts nothing now; the new one opens the capture.
+    xdotool({"key", "ctrl+shift+6"});
+    QTest::qWait(300);
+    QCOMPARE(fired.count(), 0);
+    xdotool({"key", "ctrl+alt+k"});
+    QTRY_COMPARE(fired.count(), 1);
+    QCOMPARE(fired.first().at(0).value<HookKeybord::HookType>(), HookKeybord::Fragment);
+    QPointer<SurfaceWidget> surface = m_core->surfaceWidget();
+    QVERIFY(surface);
+    QTRY_VERIFY(surface->isVisible());
+    xdotool({"key", "Escape"});
+    QTRY_VERIFY(surface.isNull() || !surface->isVisible());
+    settings->setValue(QStringLiteral("keyFragmentScreen"), QStringLiteral("⇧ + ⌘ + 6"));
+    m_core->updateHook();
 }
 
 QTEST_MAIN(TestCaptureEndToEnd)

@@ -4,11 +4,13 @@
 #include "common/zeltoresources.h"
 #include "settings/setting.h"
 #include "windows/hostkeydialog.h"
+#include "windows/settingwidget.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -44,8 +46,13 @@ private slots:
     void initTestCase();
     void captureLandsOnServer_data();
     void captureLandsOnServer();
+    void serverChosenInTheSettingsWindow();
 
 private:
+    // Selects `selection` over a known picture with the real pointer and accepts with
+    // Ctrl+Return; false when the capture did not come and go.
+    bool captureAndAccept(const QRect &selection);
+
     Core *m_core = nullptr;
     FtpTestServer m_ftp;
     SftpTestServer m_sftp;
@@ -96,20 +103,7 @@ void TestFtpCapture::captureLandsOnServer()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
-
-    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
-    QVERIFY(surface);
-    const QPoint from = selection.topLeft();
-    const QPoint to = from + QPoint(selection.width(), selection.height());
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
-    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
-    QTRY_COMPARE(surface->selectRect(), selection);
-
-    QGuiApplication::clipboard()->clear();
-    xdotool({"keydown", "ctrl"});
-    xdotool({"key", "Return"});
-    xdotool({"keyup", "ctrl"});
-    QTRY_VERIFY(surface.isNull());
+    QVERIFY(captureAndAccept(selection));
 
     if (sftp) {
         // The server's key is unknown: the user is shown its fingerprint and trusts it.
@@ -133,6 +127,74 @@ void TestFtpCapture::captureLandsOnServer()
     QTRY_COMPARE_WITH_TIMEOUT(
         patternMismatches(QImage(folder + QLatin1Char('/') + name), selection), 0, 20000);
     QFile::remove(folder + QLatin1Char('/') + name);
+}
+
+bool TestFtpCapture::captureAndAccept(const QRect &selection)
+{
+    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
+    if (!surface)
+        return false;
+    const QPoint from = selection.topLeft();
+    const QPoint to = from + QPoint(selection.width(), selection.height());
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+    if (!QTest::qWaitFor([&] { return surface && surface->selectRect() == selection; }))
+        return false;
+    QGuiApplication::clipboard()->clear();
+    xdotool({"keydown", "ctrl"});
+    xdotool({"key", "Return"});
+    xdotool({"keyup", "ctrl"});
+    return QTest::qWaitFor([&] { return surface.isNull(); });
+}
+
+// A user who has never touched the store: FTP is chosen and filled in the settings window,
+// applied, and the next capture goes to that server.
+void TestFtpCapture::serverChosenInTheSettingsWindow()
+{
+    Setting *settings = Setting::instance();
+    settings->setValue(QStringLiteral("type_upload"), QStringLiteral("zelto"));
+    settings->setValue(QStringLiteral("is_sftp"), false);
+    for (const char *key :
+         {"ftp_host", "ftp_port", "ftp_user", "ftp_password", "ftp_path", "ftp_base_url"})
+        settings->setValue(QLatin1String(key), QString());
+
+    SettingWidget *window = m_core->settingWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto part = [window](const char *name) {
+        return window->findChild<QWidget *>(QLatin1String(name));
+    };
+    QTest::mouseClick(part("rbFTP"), Qt::LeftButton);
+    QVERIFY(part("wFTP")->isVisible());
+    const QList<QPair<const char *, QString>> fields = {
+        {"leHost", QStringLiteral("127.0.0.1")},
+        {"lePort", QString::number(m_ftp.port())},
+        {"leUser", m_ftp.user()},
+        {"lePassword", m_ftp.password()},
+        {"leUploadPath", QStringLiteral("window")},
+        {"leBaseUrl", QStringLiteral("https://shots.example/")}};
+    for (const auto &field : fields) {
+        auto *edit = qobject_cast<QLineEdit *>(part(field.first));
+        edit->selectAll();
+        QTest::keyClicks(edit, field.second);
+    }
+    QTest::mouseClick(part("pbAccept_3"), Qt::LeftButton);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(settings->getValue(QStringLiteral("type_upload")).toString(), QStringLiteral("ftp"));
+
+    const QString folder = m_ftp.root() + QStringLiteral("/window");
+    QDir().mkpath(folder);
+    const QRect selection(120, 140, 90, 60);
+    PatternWindow pattern(QRect(60, 80, 400, 300));
+    pattern.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pattern));
+    QTest::qWait(200);
+    QVERIFY(captureAndAccept(selection));
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size() == 1, 20000);
+    const QString name = QDir(folder).entryList(QDir::Files).first();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(),
+                              QStringLiteral("https://shots.example/") + name, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        patternMismatches(QImage(folder + QLatin1Char('/') + name), selection), 0, 20000);
 }
 
 QTEST_MAIN(TestFtpCapture)
