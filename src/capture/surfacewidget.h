@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/capturehost.h"
+#include "editor/capturehost.h"
 
 #include <QImage>
 #include <QPixmap>

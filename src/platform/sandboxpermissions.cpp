@@ -3,6 +3,8 @@
 #include "common/tracecategories.h"
 #include "platform/platform.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -22,6 +24,18 @@ QString SandboxPermissions::statusText() const
     return tr("Требуется %1 из %2 разрешений").arg(2 - granted).arg(2);
 }
 
+QString SandboxPermissions::desktopSettingsProgram()
+{
+    for (const char *program :
+         {"gnome-control-center", "systemsettings", "systemsettings5", "xfce4-settings-manager",
+          "mate-control-center", "cinnamon-settings", "lxqt-config"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+
 void SandboxPermissions::checkPermissions()
 {
     qCDebug(lcPlatform) << "SandboxPermissions::checkPermissions()";
@@ -35,27 +49,36 @@ void SandboxPermissions::checkPermissions()
     emit permissionsChanged();
 }
 
+void SandboxPermissions::openSettingsAndCheckLater()
+{
+    openSystemPreferences();
+    QTimer::singleShot(kRecheckMs, this, &SandboxPermissions::checkPermissions);
+}
+
 void SandboxPermissions::requestScreenCapturePermission()
 {
     qCDebug(lcPlatform) << "SandboxPermissions::requestScreenCapturePermission()";
     requestScreenCaptureAccess();
-    QTimer::singleShot(kRecheckMs, this, &SandboxPermissions::checkPermissions);
+    openSettingsAndCheckLater();
 }
 
 void SandboxPermissions::requestAccessibilityPermission()
 {
     qCDebug(lcPlatform) << "SandboxPermissions::requestAccessibilityPermission()";
-    QTimer::singleShot(kRecheckMs, this, &SandboxPermissions::checkPermissions);
+    openSettingsAndCheckLater();
 }
 
 void SandboxPermissions::requestFullDiskAccess()
 {
     qCDebug(lcPlatform) << "SandboxPermissions::requestFullDiskAccess()";
-    QTimer::singleShot(kRecheckMs, this, &SandboxPermissions::checkPermissions);
+    openSettingsAndCheckLater();
 }
 
 void SandboxPermissions::openSystemPreferences()
 {
-    // X11 desktops have no permission panes.
     qCDebug(lcPlatform) << "SandboxPermissions::openSystemPreferences()";
+    // Started on its own, with no arguments: nothing of ours reaches its command line.
+    const QString program = desktopSettingsProgram();
+    if (!program.isEmpty())
+        QProcess::startDetached(program, {});
 }

@@ -4,7 +4,8 @@
 #include <QString>
 
 // What the desktop allows Zelto: reading the screen and grabbing hotkeys. On X11 both are
-// open to every client, so every check finds them granted and there are no panes to open.
+// open to every client, so every check finds them granted; the request slots open the
+// desktop's own settings program where one is installed and look again two seconds later.
 class SandboxPermissions : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     bool hasAccessibilityPermission() const { return m_accessibility; }
     bool hasFullDiskAccess() const { return m_fullDiskAccess; }
     QString statusText() const;
+    // The desktop's settings program, when one is installed; empty otherwise.
+    static QString desktopSettingsProgram();
 
 signals:
     void permissionsChanged();
@@ -34,6 +37,8 @@ public slots:
     void openSystemPreferences();
 
 private:
+    void openSettingsAndCheckLater();
+
     bool m_screenCapture = false;
     bool m_accessibility = false;
     bool m_fullDiskAccess = false;

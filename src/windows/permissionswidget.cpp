@@ -1,6 +1,6 @@
 #include "windows/permissionswidget.h"
 
-#include "windows/sandboxpermissions.h"
+#include "platform/sandboxpermissions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

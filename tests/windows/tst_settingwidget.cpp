@@ -47,6 +47,7 @@ private slots:
     void saveFolderIsStoredOnlyOnApply();
     void languageSwitchRetranslates();
     void pagesFitTheirTexts();
+    void permissionsPageSaysWhatX11Grants();
 
 private:
     SettingWidget *open();
@@ -405,6 +406,23 @@ void TestSettingWidget::pagesFitTheirTexts()
                         .arg(keep, QLatin1String(language), QLatin1String(destination)));
         }
     }
+}
+
+void TestSettingWidget::permissionsPageSaysWhatX11Grants()
+{
+    QVERIFY(open());
+    choosePage("actionPermissions");
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Разрешения"));
+    QCOMPARE(part<QLabel>("lbSummary")->text(),
+             QStringLiteral("Все необходимые разрешения предоставлены ✓"));
+    for (const char *name : {"pbScreenCapture", "pbAccessibility"}) {
+        QCOMPARE(part<QPushButton>(name)->text(), QStringLiteral("Разрешено"));
+        QVERIFY(!part<QPushButton>(name)->isEnabled());
+    }
+    // Refreshing asks the desktop again and shows the same.
+    part<QPushButton>("pbRefresh")->click();
+    QCOMPARE(part<QLabel>("lbSummary")->text(),
+             QStringLiteral("Все необходимые разрешения предоставлены ✓"));
 }
 
 QTEST_MAIN(TestSettingWidget)

@@ -1,4 +1,4 @@
-#include "capture/capturehost.h"
+#include "editor/capturehost.h"
 
 #include "common/sharetarget.h"
 #include "editor/items/textitem.h"
