@@ -4,8 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-class QDropbox;
-class QDropboxAuth;
+#include "upload/dropbox/qdropbox.h"
 
 // The Dropbox account as the settings window sees it. The stored account (name, e-mail,
 // space, tokens) is restored at start without a request. authorization() connects an account

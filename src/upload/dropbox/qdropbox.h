@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QString>
 
-class QDropboxAuth;
-class QDropboxInfo;
+#include "upload/dropbox/qdropboxauth.h"
+#include "upload/dropbox/qdropboxinfo.h"
 
 // The Dropbox client: the application's credentials, the current authorisation and the
 // account information object.

@@ -221,7 +221,7 @@ void QDropboxAuth::managerFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     const bool refreshing = reply->property(kRefreshing).toBool();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const bool failed =
         reply->error() != QNetworkReply::NoError || QJsonDocument::fromJson(body)
                                                         .object()

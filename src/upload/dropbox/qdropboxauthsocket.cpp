@@ -49,12 +49,12 @@ bool QDropboxAuthSocket::listenFor(quint16 port, const QString &state, const QSt
 void QDropboxAuthSocket::newClient()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
+        // An answer must reach the browser even when the listener closes right after it.
+        socket->setParent(nullptr);
         m_heads.insert(socket, QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, &QDropboxAuthSocket::clientReady);
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_heads.remove(socket);
-            socket->deleteLater();
-        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_heads.remove(socket); });
     }
 }
 

@@ -176,7 +176,7 @@ void QDropboxFile::managerFinished(QNetworkReply *reply)
     reply->deleteLater();
     if (m_aborted)
         return;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const QByteArray kind = reply->property(kKind).toByteArray();
     if (reply->error() != QNetworkReply::NoError) {
         const bool upload = kind == kUploadPath;

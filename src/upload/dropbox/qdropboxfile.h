@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-class QDropboxAuth;
+#include "upload/dropbox/qdropboxauth.h"
 class QNetworkAccessManager;
 class QNetworkReply;
 

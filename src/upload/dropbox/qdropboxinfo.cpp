@@ -66,7 +66,7 @@ void QDropboxInfo::post(const char *path, bool retried)
 void QDropboxInfo::managerFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const QByteArray path = reply->property(kPath).toByteArray();
     if (reply->error() != QNetworkReply::NoError) {
         // A token that has just expired is renewed once, and the question asked again.
