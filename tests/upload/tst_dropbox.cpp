@@ -57,7 +57,9 @@ private slots:
     void expiredTokenRenewed();
     void refusedUploadFallsBackToTheService();
     void cancelMidUpload();
+    void stalledAnswerTimesOut_data();
     void stalledAnswerTimesOut();
+    void logoutDuringUploadLeavesItsToken();
     void logoutKeepsFtpSettings();
 
 private:
@@ -456,19 +458,55 @@ void TestDropbox::cancelMidUpload()
     QCOMPARE(complete.count(), 0);
 }
 
+void TestDropbox::stalledAnswerTimesOut_data()
+{
+    QTest::addColumn<bool>("silentPeer");
+    // The content host accepts the connection and never speaks TLS.
+    QTest::newRow("connection never set up") << true;
+    // The request is sent, and the answer does not come.
+    QTest::newRow("answer stalls") << false;
+}
+
 void TestDropbox::stalledAnswerTimesOut()
 {
+    QFETCH(bool, silentPeer);
     QVERIFY(connectAccount());
-    DropboxNetwork::setTimeouts(5000, 500);
-    m_dropbox.setUploadAnswerDelay(2000);
+    QTcpServer silent;
+    if (silentPeer) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        m_settings->setValue(QStringLiteral("dropbox_host_content"),
+                             QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+        DropboxNetwork::setTimeouts(500, 60000);
+    } else {
+        DropboxNetwork::setTimeouts(5000, 500);
+        m_dropbox.setUploadAnswerDelay(2000);
+    }
     const QString path = writeFile(QStringLiteral("stall.txt"), "stall");
     QSignalSpy errors(m_exchange, &NetworkExchange::error);
     QSignalSpy complete(m_model, &UploadModel::uploadComplete);
     m_exchange->uploadData(path);
     QVERIFY(complete.wait(10000));
+    m_settings->setValue(QStringLiteral("dropbox_host_content"), m_dropbox.host());
     QCOMPARE(errors.count(), 1);
     QVERIFY2(errors.first().at(0).toString().contains(QStringLiteral("in time")),
              qPrintable(errors.first().at(0).toString()));
+}
+
+void TestDropbox::logoutDuringUploadLeavesItsToken()
+{
+    QVERIFY(connectAccount());
+    m_dropbox.setUploadAnswerDelay(800);
+    const QString path = writeFile(QStringLiteral("meanwhile.txt"), "meanwhile");
+    QSignalSpy after(m_exchange, &NetworkExchange::readyLinkAfterUpload);
+    QSignalSpy complete(m_model, &UploadModel::uploadComplete);
+    m_exchange->uploadData(path);
+    QVERIFY(m_dropbox.server().waitForRequests(5, 10000));
+    // The running upload keeps the token it started with; a new connection starts meanwhile.
+    m_account->logout();
+    m_account->authorization();
+    QVERIFY(complete.wait(10000));
+    QCOMPARE(after.count(), 1);
+    QCOMPARE(m_dropbox.file(QStringLiteral("/meanwhile.txt")), QByteArray("meanwhile"));
 }
 
 void TestDropbox::logoutKeepsFtpSettings()
