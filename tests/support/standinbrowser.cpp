@@ -28,7 +28,16 @@ void StandInBrowser::open(const QUrl &url)
         query.removeAllQueryItems(QStringLiteral("state"));
         query.addQueryItem(QStringLiteral("state"), QStringLiteral("forged"));
         forged.setQuery(query);
-        visitListener(forged, true, location);
+        // The right state on another path does not count either.
+        QUrl otherPath = location;
+        otherPath.setPath(QStringLiteral("/favicon.ico"));
+        QNetworkReply *first = m_manager.get(QNetworkRequest(otherPath));
+        connect(first, &QNetworkReply::finished, this, [this, first, forged, location] {
+            first->deleteLater();
+            listenerStatus << first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            listenerBody << first->readAll();
+            visitListener(forged, true, location);
+        });
     });
 }
 

@@ -7,8 +7,8 @@
 
 // Stands in for the browser at Dropbox's authorisation page (QDesktopServices::setUrlHandler
 // for "https"): asks the page, follows its redirect to the loopback listener and keeps what
-// the listener answered. With `wrongStateFirst` it first goes to the listener with a forged
-// state, as another page could.
+// the listener answered. With `wrongStateFirst` it first goes to the listener on another path
+// and with a forged state, as another page could.
 class StandInBrowser : public QObject
 {
     Q_OBJECT

@@ -202,16 +202,17 @@ void TestDropbox::connectFlow()
     m_account->authorization();
     QVERIFY(m_account->isConnecting());
     QTRY_VERIFY_WITH_TIMEOUT(!m_account->isConnecting(), 10000);
-    QTRY_COMPARE(m_browser.listenerBody.size(), wrongStateFirst ? 2 : 1);
+    QTRY_COMPARE(m_browser.listenerBody.size(), wrongStateFirst ? 3 : 1);
 
     // The page asked for PKCE with a state, and offline access.
     const QUrlQuery asked(m_browser.opened.value(0));
     QCOMPARE(asked.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
     QCOMPARE(asked.queryItemValue(QStringLiteral("token_access_type")), QStringLiteral("offline"));
     if (wrongStateFirst) {
-        // The forged visit is refused and exchanges nothing.
-        QCOMPARE(m_browser.listenerStatus.first(), 400);
+        // Another path and a forged state are refused and exchange nothing.
+        QCOMPARE(m_browser.listenerStatus.mid(0, 2), (QList<int>{404, 400}));
         QVERIFY(!m_browser.listenerBody.first().contains("complete"));
+        QVERIFY(!m_browser.listenerBody.at(1).contains("complete"));
     }
     QCOMPARE(m_browser.listenerBody.last(), QByteArray("drpbox auth complete"));
     // The listener is gone after its answer.
