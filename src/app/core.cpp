@@ -8,6 +8,7 @@
 #include "common/tracecategories.h"
 #include "common/zeltoresources.h"
 #include "editor/scenerenderer.h"
+#include "upload/dropbox/dropboxauth.h"
 #include "upload/handleftpupload.h"
 #include "upload/networkexchange.h"
 #include "upload/uploadmodel.h"
@@ -108,11 +109,19 @@ void Core::createUploads()
     connect(m_outcomes, &UploadOutcomes::trayMessage, this, &Core::showTrayMessage);
     connect(m_outcomes, &UploadOutcomes::checkConnectionFinished, this,
             &Core::checkConnectionFinished);
+    connect(m_account, &Autorization::authChanged, m_outcomes, &UploadOutcomes::accountChanged);
+    qmlRegisterUncreatableType<DropboxAuth>("Core", 1, 0, "DropboxAuth",
+                                            QStringLiteral("the controller owns the account"));
     // The session has ended on the service: the login window comes back.
     connect(m_outcomes, &UploadOutcomes::loginRefused, this, [this] {
         m_account->tokenRefused();
         checkAutorization();
     });
+}
+
+DropboxAuth *Core::dropboxAuth() const
+{
+    return m_outcomes->dropbox();
 }
 
 void Core::createCaptures()

@@ -36,6 +36,7 @@
 #include <memory>
 
 class AccountSession;
+class DropboxAuth;
 class CaptureSession;
 class UploadOutcomes;
 class MainToolWidget;
@@ -87,6 +88,8 @@ public:
     // Points every service address at one self-hosted server ("-server URL").
     void setServerUrl(const QUrl &url);
     Autorization *account() const { return m_account; }
+    // The Dropbox account, for the settings window.
+    DropboxAuth *dropboxAuth() const;
     // The upload dispatcher and the model of its running uploads.
     NetworkExchange *networkExchange() const { return m_exchange; }
     UploadModel *uploadModel();

@@ -8,6 +8,7 @@
 #include "common/filechooser.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
+#include "upload/dropbox/dropboxauth.h"
 #include "upload/handleftpupload.h"
 #include "upload/handlesftpupload.h"
 #include "upload/networkexchange.h"
@@ -72,6 +73,10 @@ UploadOutcomes::UploadOutcomes(const ServiceEndpoints *endpoints, UploadModel *m
     service.createManager = [](QObject *owner) { return new NetworkAccessManager(owner); };
     service.errorText = [](QNetworkReply::NetworkError code) { return networkErrorText(code); };
     m_exchange = new NetworkExchange(model, service, this);
+    m_dropbox = new DropboxAuth(this);
+    // A connection that did not complete is told to the user (the port was taken, access
+    // was refused, nobody answered).
+    connect(m_dropbox, &DropboxAuth::authorizationFailed, this, &UploadOutcomes::errorMessage);
 
     connect(m_exchange, &NetworkExchange::startUpload, this, &UploadOutcomes::uploadStarted);
     connect(m_exchange, &NetworkExchange::readyLink, this, &UploadOutcomes::uploadStarted);
@@ -228,4 +233,10 @@ void UploadOutcomes::checkSftpConnection(const QString &username, const QString 
             &UploadOutcomes::checkConnectionFinished);
     connect(probe, &HandleCurlUpload::checkConnectFinished, probe, &QObject::deleteLater);
     probe->checkConnect(username, password, host, path, port);
+}
+
+void UploadOutcomes::accountChanged(bool loggedIn)
+{
+    if (!loggedIn && m_dropbox->isAuth())
+        m_dropbox->logout();
 }

@@ -7,14 +7,16 @@
 
 #include <functional>
 
+class DropboxAuth;
 class FileChooser;
 class NetworkExchange;
 class ServiceEndpoints;
 class UploadModel;
 
-// The upload layer and what its uploads end in: the link handed out (and taken back when
-// its upload fails), the questions the user answers (save a capture that was not uploaded,
-// trust an SFTP server's key) and the answers of the FTP and SFTP connection probes.
+// The upload layer and what its uploads end in (and the Dropbox account they may go to): the link
+// handed out (and taken back when its upload fails), the questions the user answers (save a capture
+// that was not uploaded, trust an SFTP server's key) and the answers of the FTP and SFTP connection
+// probes.
 class UploadOutcomes : public QObject
 {
     Q_OBJECT
@@ -24,9 +26,12 @@ public:
                    QObject *parent = nullptr);
 
     NetworkExchange *exchange() const { return m_exchange; }
+    DropboxAuth *dropbox() const { return m_dropbox; }
     void setFileChooser(FileChooser *chooser) { m_fileChooser = chooser; }
 
 public slots:
+    // The service account has ended: the Dropbox tokens stored under it go with it.
+    void accountChanged(bool loggedIn);
     // Follows the last link wherever it was set, so a failed upload can put back the one
     // before it.
     void setCurrentLink(const QString &link) { m_currentLink = link; }
@@ -60,6 +65,7 @@ private:
                     const std::function<void(bool)> &answer);
 
     NetworkExchange *m_exchange = nullptr;
+    DropboxAuth *m_dropbox = nullptr;
     FileChooser *m_fileChooser = nullptr;
     QString m_currentLink;
     QString m_failedFile;

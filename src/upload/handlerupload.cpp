@@ -3,8 +3,8 @@
 #include "common/apppaths.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
-#include "upload/handleftpupload.h"
-#include "upload/handlesftpupload.h"
+#include "upload/sftpdestination.h"
+#include "upload/uploaddestination.h"
 #include "upload/zippacker.h"
 
 #include <QDesktopServices>
@@ -29,20 +29,6 @@ bool settingFlag(const char *name)
     return Setting::instance()->getValue(QLatin1String(name)).toBool();
 }
 
-QString targetName(HandlerUpload::TargetUpload target)
-{
-    switch (target) {
-    case HandlerUpload::TargetFtp:
-        return QStringLiteral("FTP");
-    case HandlerUpload::TargetSftp:
-        return QStringLiteral("SFTP");
-    case HandlerUpload::TargetDropbox:
-        return QStringLiteral("Dropbox");
-    default:
-        return QStringLiteral("Zelto");
-    }
-}
-
 } // namespace
 
 HandlerUpload::HandlerUpload(TargetUpload target, const UploadService &service, QObject *parent)
@@ -63,7 +49,8 @@ HandlerUpload::~HandlerUpload()
 
 bool HandlerUpload::hasRunningWorker() const
 {
-    return m_packing.isRunning() || m_workerRunning || (m_worker && m_worker->isRunning());
+    return m_packing.isRunning() || m_workerRunning ||
+           (m_destination && m_destination->isRunning());
 }
 
 void HandlerUpload::uploadData(const QStringList &files, TypeAfterAction action,
@@ -103,117 +90,85 @@ void HandlerUpload::init()
             Qt::QueuedConnection);
         return;
     }
-    switch (m_target) {
-    case TargetFtp:
-    case TargetSftp:
-        startWorker();
-        return;
-    case TargetDropbox:
-        // Dropbox has no worker in this build; the service fallback still applies.
-        m_errorText = tr("Uploading to %1 is not available in this version of Zelto.")
-                          .arg(targetName(m_target));
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_stopped)
-                    return;
-                emit error(m_errorText);
-                checkFeaturesError();
-            },
-            Qt::QueuedConnection);
-        return;
-    case TargetService:
-    case TargetGoogle:
+    m_destination = UploadDestination::create(m_target, this);
+    if (m_destination)
+        startDestination();
+    else
         initZeltoUpload();
-        return;
-    }
 }
 
-void HandlerUpload::startWorker()
+void HandlerUpload::startDestination()
 {
-    const bool sftp = m_target == TargetSftp;
-    const QString prefix = sftp ? QStringLiteral("sftp_") : QStringLiteral("ftp_");
-    Setting *settings = Setting::instance();
-    auto value = [&](const char *name) {
-        return settings->getValue(prefix + QLatin1String(name)).toString();
-    };
-    int port = settings->getValue(prefix + QStringLiteral("port")).toInt();
-    if (port < 1)
-        port = sftp ? 22 : 21;
-    if (m_stopped)
-        return;
-
-    HandleCurlUpload *worker = nullptr;
-    if (sftp) {
-        auto *sftpWorker = new HandleSFTPUpload(this);
-        connect(sftpWorker, &HandleSFTPUpload::unknownHostKey, this,
+    UploadDestination *destination = m_destination;
+    if (auto *sftp = qobject_cast<SftpDestination *>(destination)) {
+        connect(sftp, &SftpDestination::hostKeyUnknown, this,
                 [this](const QString &host, int port, const QString &fingerprint) {
                     if (!m_stopped)
                         emit hostKeyUnknown(this, host, port, fingerprint);
                 });
-        worker = sftpWorker;
-    } else {
-        worker = new HandleFTPUpload(this);
     }
-    m_worker = worker;
-    connect(worker, &HandleCurlUpload::readyLink, this, [this](const QString &link) {
-        if (m_stopped)
-            return;
-        m_publicLink = link;
-        emit readyLink(link);
-    });
-    connect(worker, &HandleCurlUpload::error, this, [this](const QString &text) {
-        if (m_stopped)
-            return;
-        m_errorText = text;
-        qCDebug(lcUpload) << targetName(m_target) << "upload failed" << text;
-        emit error(text);
-        checkFeaturesError();
-    });
-    connect(worker, &HandleCurlUpload::uploadProgress, this, [this](qint64 done, qint64 total) {
+    connect(destination, &UploadDestination::started, this, [this] {
         if (!m_stopped)
+            emit startUpload();
+    });
+    connect(destination, &UploadDestination::link, this,
+            [this](const QString &link, bool afterUpload) {
+                if (m_stopped)
+                    return;
+                m_publicLink = link;
+                if (afterUpload)
+                    emit readyLinkAfterUpload(link);
+                else
+                    emit readyLink(link);
+            });
+    connect(destination, &UploadDestination::failed, this,
+            [this, destination](const QString &text) {
+                if (m_stopped)
+                    return;
+                m_errorText = text;
+                qCDebug(lcUpload) << destination->name() << "upload failed" << text;
+                emit error(text);
+                checkFeaturesError();
+            });
+    connect(destination, &UploadDestination::progress, this, [this](qint64 done, qint64 total) {
+        if (m_stopped)
+            return;
+        if (m_archiveChange)
+            setArchiveProgress(done, total);
+        else
             uploadProg(done, total);
     });
-    connect(worker, &HandleCurlUpload::archiveChange, this, &HandlerUpload::setArchiveChange);
-    connect(worker, &HandleCurlUpload::archiveProgress, this, [this](qint64 done, qint64 total) {
-        if (!m_stopped)
-            setArchiveProgress(done, total);
-    });
-    connect(worker, &HandleCurlUpload::complete, this, [this] {
+    connect(destination, &UploadDestination::packing, this, &HandlerUpload::setArchiveChange);
+    connect(destination, &UploadDestination::finished, this, [this, destination] {
         if (m_stopped)
             return;
-        qCDebug(lcUpload) << targetName(m_target) << "upload complete" << m_publicLink;
+        qCDebug(lcUpload) << destination->name() << "upload complete" << m_publicLink;
         // The share page opens here, on the main thread, not on the worker's.
         postSocialNet();
         finish();
     });
-    connect(worker, &QThread::finished, this, [worker, this] {
-        worker->wait();
-        emit workersFinished();
-    });
-    worker->upload(m_files, value("user"), value("password"), value("host"), value("path"), port,
-                   value("base_url"), m_zipData, m_typeAfterAction);
+    connect(destination, &UploadDestination::workerEnded, this, &HandlerUpload::workersFinished);
+    destination->start(m_files, m_zipData, m_typeAfterAction);
 }
 
 void HandlerUpload::acceptHostKey()
 {
-    if (auto *worker = qobject_cast<HandleSFTPUpload *>(m_worker.data()); worker && !m_stopped)
-        worker->acceptHostKey();
+    if (auto *sftp = qobject_cast<SftpDestination *>(m_destination.data()); sftp && !m_stopped)
+        sftp->acceptHostKey();
 }
 
 void HandlerUpload::rejectHostKey()
 {
-    if (auto *worker = qobject_cast<HandleSFTPUpload *>(m_worker.data()); worker && !m_stopped)
-        worker->rejectHostKey();
+    if (auto *sftp = qobject_cast<SftpDestination *>(m_destination.data()); sftp && !m_stopped)
+        sftp->rejectHostKey();
 }
 
 void HandlerUpload::checkFeaturesError()
 {
-    qCDebug(lcUpload) << "is_ftp_error_upload_zelto" << settingFlag("is_ftp_error_upload_zelto");
-    const bool fallback =
-        (m_target == TargetDropbox && settingFlag("is_dropbox_error_upload_zelto")) ||
-        (m_target == TargetFtp && settingFlag("is_ftp_error_upload_zelto"));
+    const bool fallback = m_destination && m_destination->fallsBackToService();
+    qCDebug(lcUpload) << "falling back to the service:" << fallback;
     if (fallback) {
+        // The order completes when the service upload ends, not when the worker does.
         initZeltoUpload();
         return;
     }
@@ -540,8 +495,8 @@ void HandlerUpload::stopUpload()
         return;
     m_stopped = true;
     m_stopZip = true;
-    if (m_worker)
-        m_worker->cancel();
+    if (m_destination)
+        m_destination->cancel();
     for (const QPointer<QNetworkAccessManager> &manager : qAsConst(m_managers)) {
         if (!manager)
             continue;

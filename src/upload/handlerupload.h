@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-class HandleCurlUpload;
+class UploadDestination;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -22,7 +22,7 @@ class QNetworkReply;
 // One upload order: expands it into the files to send and runs the service upload (an init
 // request that returns the public link at once, then one PUT for a single file or up to five
 // POSTs at a time for a folder), packing the files into a zip archive first when asked, or
-// hands them to the FTP or SFTP worker and relays what it reports.
+// hands them to another destination (FTP, SFTP, Dropbox) and follows what it reports.
 // Every order ends with uploadComplete(), failed or not, so its row leaves the upload window;
 // failed() and failedFiles() tell how it went.
 class HandlerUpload : public QObject
@@ -93,7 +93,7 @@ signals:
     void internetNotAvailable();
     void error(QString text);
     void sendedFile();
-    // The packing task or the FTP/SFTP worker has ended (after a stop too).
+    // The packing task or the destination's worker has ended (after a stop too).
     void workersFinished();
     // The SFTP server's key is not known: answer with acceptHostKey() or rejectHostKey().
     void hostKeyUnknown(HandlerUpload *handler, QString host, int port, QString fingerprint);
@@ -118,7 +118,7 @@ private slots:
 
 private:
     void scanDir(const QString &folder);
-    void startWorker();
+    void startDestination();
     void startPacking();
     void postNext();
     // Stamps the request and makes its manager; nullptr (and `file` deleted) after a stop.
@@ -162,8 +162,8 @@ private:
     QSet<QNetworkReply *> m_running;
     QList<QPointer<QNetworkAccessManager>> m_managers;
     QFutureWatcher<bool> m_packing;
-    // The FTP or SFTP worker, a child of this handler.
-    QPointer<HandleCurlUpload> m_worker;
+    // The destination other than the service, a child of this handler.
+    QPointer<UploadDestination> m_destination;
     QString m_packingError;
     bool m_failed = false;
     bool m_failedForNetwork = false;
