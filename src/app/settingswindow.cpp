@@ -2,6 +2,8 @@
 
 #include "app/core.h"
 #include "app/helptext.h"
+#include "upload/dropbox/dropboxauth.h"
+#include "windows/settings/accountpage.h"
 #include "windows/settingwidget.h"
 
 SettingWidget *createSettingWindow(Core *core, FileChooser *chooser)
@@ -19,5 +21,19 @@ SettingWidget *createSettingWindow(Core *core, FileChooser *chooser)
                      &SettingWidget::checkConnectionFinished);
     QObject::connect(window, &SettingWidget::serverChanged, core,
                      [core](const QString &url) { core->setServerUrl(QUrl(url)); });
+
+    // The Dropbox group follows the Dropbox account.
+    DropboxAuth *dropbox = core->dropboxAuth();
+    const auto showDropbox = [window, dropbox] {
+        window->accountPage()->setDropboxAccount(dropbox->isAuth(), dropbox->name(),
+                                                 dropbox->email(), dropbox->usage(),
+                                                 dropbox->total());
+        window->checkDropboxAuth();
+    };
+    QObject::connect(window, &SettingWidget::dropboxConnectRequested, dropbox,
+                     &DropboxAuth::authorization);
+    QObject::connect(window, &SettingWidget::dropboxLogoutRequested, dropbox, &DropboxAuth::logout);
+    QObject::connect(dropbox, &DropboxAuth::isAuthChanged, window, showDropbox);
+    showDropbox();
     return window;
 }
