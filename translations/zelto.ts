@@ -1082,4 +1082,15 @@ Save file to disk ?</source>
         <translation>отмена</translation>
     </message>
 </context>
+<context>
+    <name>UpdateSession</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Version %1 is available: %2</source>
+        <translation>Доступна версия %1: %2</translation>
+    </message>
+</context>
 </TS>

@@ -872,4 +872,15 @@ Save file to disk ?</source>
 Save file to disk ?</translation>
     </message>
 </context>
+<context>
+    <name>UpdateSession</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Version %1 is available: %2</source>
+        <translation>Version %1 is available: %2</translation>
+    </message>
+</context>
 </TS>
