@@ -14,6 +14,8 @@ namespace {
 const int noRelease = 1;
 const int packageMissing = 2;
 
+const QString signatureSuffix = QStringLiteral(".sig");
+
 bool isTrue(const QString &value)
 {
     const QString v = value.trimmed().toLower();
@@ -89,6 +91,7 @@ UpdateCatalog::releaseFrom(const QHash<QString, QString> &section)
     release.packageName = QFileInfo(release.packagePath).fileName();
     if (QFileInfo(release.packagePath).isFile())
         release.md5 = md5Of(release.packagePath);
+    release.hasSignature = QFileInfo(release.packagePath + signatureSuffix).isFile();
     return release;
 }
 
@@ -107,8 +110,12 @@ std::optional<QString> UpdateCatalog::packagePath(const QString &name)
     const Sections sections = readConfig();
     for (const auto &section : sections) {
         const std::optional<Release> candidate = releaseFrom(section);
-        if (candidate && !candidate->md5.isEmpty() && candidate->packageName == name)
+        if (!candidate || candidate->md5.isEmpty())
+            continue;
+        if (candidate->packageName == name)
             return candidate->packagePath;
+        if (candidate->hasSignature && candidate->packageName + signatureSuffix == name)
+            return candidate->packagePath + signatureSuffix;
     }
     return std::nullopt;
 }
@@ -142,6 +149,10 @@ QByteArray UpdateCatalog::versionReply(const QString &platform)
         xml.writeTextElement(QStringLiteral("link"),
                              m_publicUrl + QStringLiteral("/update/") + name);
         xml.writeTextElement(QStringLiteral("md5"), found->md5);
+        // Last, after everything the program reads: the detached signature's address.
+        if (found->hasSignature)
+            xml.writeTextElement(QStringLiteral("signature"),
+                                 m_publicUrl + QStringLiteral("/update/") + name + signatureSuffix);
     }
     xml.writeEndElement();
     xml.writeEndElement();

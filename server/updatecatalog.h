@@ -14,6 +14,7 @@
 //   [linux]
 //   version = 3.0.45
 //   package = zelto-3.0.45.zip     (relative to the file's folder, or absolute)
+//                                  its detached signature beside it: zelto-3.0.45.zip.sig
 //   critical = false
 //   license = false
 class UpdateCatalog
@@ -28,6 +29,8 @@ public:
         // The name the package is served under: the file's own name.
         QString packageName;
         QString md5;
+        // Whether its detached signature (the package's name + ".sig") is there.
+        bool hasSignature = false;
     };
 
     UpdateCatalog(const QString &configPath, const QString &publicUrl);
@@ -35,7 +38,8 @@ public:
     std::optional<Release> release(const QString &platform);
     // The version reply for "current_version_<platform>".
     QByteArray versionReply(const QString &platform);
-    // The package file served under this name, if some platform's release names it.
+    // The package file (or its ".sig") served under this name, if some platform's release
+    // names it.
     std::optional<QString> packagePath(const QString &name);
 
     static bool isValidPlatform(const QString &platform);

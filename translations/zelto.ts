@@ -1273,4 +1273,15 @@ Save file to disk ?</source>
         <translation>%1 отвечает, но это не сервис Zelto (HTTP %2).</translation>
     </message>
 </context>
+<context>
+    <name>UpdateSession</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Version %1 is available: %2</source>
+        <translation>Доступна версия %1: %2</translation>
+    </message>
+</context>
 </TS>

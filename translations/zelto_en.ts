@@ -1063,4 +1063,15 @@ Save file to disk ?</translation>
         <translation>%1 answers, but not as a Zelto service (HTTP %2).</translation>
     </message>
 </context>
+<context>
+    <name>UpdateSession</name>
+    <message>
+        <source>Zelto</source>
+        <translation>Zelto</translation>
+    </message>
+    <message>
+        <source>Version %1 is available: %2</source>
+        <translation>Version %1 is available: %2</translation>
+    </message>
+</context>
 </TS>

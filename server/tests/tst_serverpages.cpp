@@ -594,6 +594,21 @@ void TestServerPages::updateRelease()
     QCOMPARE(download.body, package);
     QCOMPARE(md5(download.body), version.md5);
 
+    // Unsigned, the reply names no signature; with one beside the package it names and
+    // serves it, after the fields the program reads.
+    QVERIFY(!reply.body.contains("<signature>"));
+    const QByteArray signature(64, '\x5a');
+    QVERIFY(writeFile(m_server.dataDir() + QStringLiteral("/zelto-3.0.45.zip.sig"), signature));
+    const ServiceClient::Reply signedReply =
+        m_client->get(m_client->request(QStringLiteral("/update/current_version_linux")));
+    QVERIFY(signedReply.body.contains("<md5>" + version.md5.toLatin1() + "</md5><signature>" +
+                                      version.link.toLatin1() + ".sig</signature>"));
+    QCOMPARE(readVersionReply(signedReply.body).link, version.link);
+    const ServiceClient::Reply signatureDownload =
+        m_client->get(m_client->request(QUrl(version.link).path() + QStringLiteral(".sig")));
+    QCOMPARE(signatureDownload.status, 200);
+    QCOMPARE(signatureDownload.body, signature);
+
     // Another platform has no release in this file.
     const VersionReply mac = readVersionReply(
         m_client->get(m_client->request(QStringLiteral("/update/current_version_mac"))).body);
@@ -632,6 +647,7 @@ void TestServerPages::updateDoesNotServeOtherFiles_data()
     QTest::newRow("the server key") << "/update/server-key.pem";
     QTest::newRow("a parent folder") << "/update/..%2Fupdate.ini";
     QTest::newRow("upper-case platform") << "/update/current_version_LINUX";
+    QTest::newRow("a signature without its release") << "/update/zelto-3.0.40.zip.sig";
 }
 
 void TestServerPages::updateDoesNotServeOtherFiles()

@@ -2,7 +2,9 @@
 
 #include "app/settingsreport.h"
 #include "app/settingswindow.h"
+#include "app/updatesession.h"
 #include "app/uploadfilelist.h"
+#include "common/apppaths.h"
 #include "common/secretfilter.h"
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
@@ -68,6 +70,16 @@ Core::Core() : m_fileChooser(std::make_unique<FileChooser>())
     connect(settings, &Setting::languageChanged, this, &Core::languageChanged);
     connect(settings, &Setting::languageChanged, this, &Core::createTrayIcon);
     setLastLink(QString());
+
+    // A verified update left by the last run replaces this copy now; else look for one.
+    m_updates = new UpdateSession(&m_endpoints, QCoreApplication::applicationDirPath(),
+                                  appUpdatePath, this);
+    connect(m_updates, &UpdateSession::trayMessage, this, &Core::showTrayMessage);
+    connect(m_updates, &UpdateSession::quitRequested, this, &Core::exitApp);
+    if (m_updates->handOver())
+        QTimer::singleShot(0, this, &Core::exitApp);
+    else
+        m_updates->start();
 
     CaptureExporter::clearTemporaryFolders();
     // After start-up has shown the login window, so the report is not hidden behind it.

@@ -39,6 +39,7 @@ class AccountSession;
 class DropboxAuth;
 class CaptureSession;
 class UploadOutcomes;
+class UpdateSession;
 class MainToolWidget;
 class NetworkExchange;
 class UploadModel;
@@ -250,6 +251,7 @@ private:
     UploadOutcomes *m_outcomes = nullptr;
     NetworkExchange *m_exchange = nullptr;
     CaptureSession *m_session = nullptr;
+    UpdateSession *m_updates = nullptr;
     QPointer<UploadWidget> m_uploadWidget;
     MainToolWidget *m_mainToolWidget = nullptr;
     OnDemandWindow<ProxyWidget> m_proxyWidget;
