@@ -76,10 +76,7 @@ Core::Core() : m_fileChooser(std::make_unique<FileChooser>())
                                   appUpdatePath, this);
     connect(m_updates, &UpdateSession::trayMessage, this, &Core::showTrayMessage);
     connect(m_updates, &UpdateSession::quitRequested, this, &Core::exitApp);
-    if (m_updates->handOver())
-        QTimer::singleShot(0, this, &Core::exitApp);
-    else
-        m_updates->start();
+    m_updates->handOverOrStart();
 
     CaptureExporter::clearTemporaryFolders();
     // After start-up has shown the login window, so the report is not hidden behind it.
@@ -129,11 +126,6 @@ void Core::createUploads()
         m_account->tokenRefused();
         checkAutorization();
     });
-}
-
-DropboxAuth *Core::dropboxAuth() const
-{
-    return m_outcomes->dropbox();
 }
 
 void Core::createCaptures()
@@ -244,18 +236,6 @@ void Core::cancelUpload()
     if (m_uploadWidget)
         m_uploadWidget->hide();
     m_exchange->cancelUpload();
-}
-
-void Core::uploadData(const QStringList &files)
-{
-    qCDebug(lcApp) << "void Core::uploadData(QStringList)" << files;
-    uploadFiles(files, false);
-}
-
-void Core::uploadDataZip(const QStringList &files)
-{
-    qCDebug(lcApp) << "void Core::uploadDataZip(QStringList)" << files;
-    uploadFiles(files, true);
 }
 
 void Core::uploadFiles(const QStringList &files, bool zip)

@@ -90,7 +90,7 @@ public:
     void setServerUrl(const QUrl &url);
     Autorization *account() const { return m_account; }
     // The Dropbox account, for the settings window.
-    DropboxAuth *dropboxAuth() const;
+    DropboxAuth *dropboxAuth() const { return m_outcomes->dropbox(); }
     // The upload dispatcher and the model of its running uploads.
     NetworkExchange *networkExchange() const { return m_exchange; }
     UploadModel *uploadModel();
@@ -160,8 +160,16 @@ public slots:
     void cancelUpload();
 
     // Files and links.
-    void uploadData(const QStringList &files);
-    void uploadDataZip(const QStringList &files);
+    void uploadData(const QStringList &files)
+    {
+        qCDebug(lcApp) << "void Core::uploadData(QStringList)" << files;
+        uploadFiles(files, false);
+    }
+    void uploadDataZip(const QStringList &files)
+    {
+        qCDebug(lcApp) << "void Core::uploadDataZip(QStringList)" << files;
+        uploadFiles(files, true);
+    }
     void openAudioImage(const QString &path)
     {
         qCDebug(lcApp) << "void Core::openAudioImage(QString)" << path

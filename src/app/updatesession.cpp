@@ -61,3 +61,11 @@ void UpdateSession::updateReady(const QString &version, bool critical)
     if (critical && handOver())
         emit quitRequested();
 }
+
+void UpdateSession::handOverOrStart()
+{
+    if (handOver())
+        QTimer::singleShot(0, this, &UpdateSession::quitRequested);
+    else
+        start();
+}

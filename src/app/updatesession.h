@@ -27,6 +27,9 @@ public:
     bool handOver(qint64 waitForPid = -1);
     // The check once the event loop runs (after "-server" took effect), and three hours later.
     void start();
+    // At start: hands over to a verified update left by the last run (then asks to quit), or
+    // starts looking for one.
+    void handOverOrStart();
     Updater *updater() const { return m_updater; }
 
 signals:
