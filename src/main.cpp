@@ -67,6 +67,11 @@ void runRequest(Core *core, const CommandRequest &request)
     case CommandRequest::FragmentScreen:
         QTimer::singleShot(0, core, &Core::fragmentScreen);
         break;
+    case CommandRequest::EditImage: {
+        const QString file = request.files.value(0);
+        QTimer::singleShot(0, core, [core, file] { core->editImage(file); });
+        break;
+    }
     }
 }
 
@@ -78,6 +83,7 @@ void connectSecondLaunches(SingleApplication *single, Core *core)
     QObject::connect(single, &SingleApplication::uploadFile, core, &Core::uploadData);
     QObject::connect(single, &SingleApplication::fullScreen, core, &Core::fullScreen);
     QObject::connect(single, &SingleApplication::quickScreen, core, &Core::quickScreen);
+    QObject::connect(single, &SingleApplication::editImage, core, &Core::editImage);
     QObject::connect(single, &SingleApplication::screen, core, &Core::fragmentScreen);
 }
 

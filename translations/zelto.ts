@@ -123,6 +123,22 @@ The damaged file is kept as %1</source>
         <source>Upload failed</source>
         <translation>Не удалось загрузить</translation>
     </message>
+    <message>
+        <source>Open image…</source>
+        <translation>Открыть изображение…</translation>
+    </message>
+    <message>
+        <source>Open image</source>
+        <translation>Открыть изображение</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Изображения</translation>
+    </message>
+    <message>
+        <source>The image could not be opened:</source>
+        <translation>Не удалось открыть изображение:</translation>
+    </message>
 </context>
 <context>
     <name>Autorization</name>

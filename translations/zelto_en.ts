@@ -119,6 +119,22 @@ The damaged file is kept as %1</translation>
         <source>Upload failed</source>
         <translation>Upload failed</translation>
     </message>
+    <message>
+        <source>Open image…</source>
+        <translation>Open image…</translation>
+    </message>
+    <message>
+        <source>Open image</source>
+        <translation>Open image</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>The image could not be opened:</source>
+        <translation>The image could not be opened:</translation>
+    </message>
 </context>
 <context>
     <name>Autorization</name>

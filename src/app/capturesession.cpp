@@ -4,6 +4,7 @@
 #include "common/apppaths.h"
 #include "common/filechooser.h"
 #include "common/tracecategories.h"
+#include "panorama/editponoramwidget.h"
 #include "platform/platform.h"
 #include "settings/setting.h"
 #include "upload/handlerupload.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
@@ -38,7 +40,12 @@ CaptureSession::CaptureSession(QObject *controller, NetworkExchange *exchange, Q
 void CaptureSession::start(bool fullscreen, bool quick)
 {
     if (screensHaveSeparateSpaces() && QGuiApplication::screens().size() > 1) {
-        qCDebug(lcApp) << "per-display selectors are not part of this build yet";
+        // No one window serves every display: a full-screen capture becomes one picture in
+        // the panorama window.
+        if (fullscreen)
+            ponoramEdit(composeDisplays());
+        else
+            qCDebug(lcApp) << "per-display selectors are not part of this build yet";
         return;
     }
     SurfaceWidget *surface = surfaceWidget();
@@ -204,6 +211,61 @@ void CaptureSession::copyFrom(CaptureHost *host)
     m_exporter.keepSaveFolderCopy(image);
     m_exporter.copyToClipboard(image);
     host->close();
+}
+
+// --- Panorama ----------------------------------------------------------------------------------
+
+QPixmap CaptureSession::composeDisplays()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QRect desktop;
+    for (const QScreen *screen : screens)
+        desktop |= screen->geometry();
+    desktop = desktop.normalized();
+    QPixmap composed(desktop.size());
+    composed.fill(Qt::black);
+    QPainter painter(&composed);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    for (int i = 0; i < screens.size(); ++i) {
+        const QPixmap shot = macCreateScreenShot(i);
+        painter.drawPixmap(screens.at(i)->geometry().translated(-desktop.topLeft()), shot);
+    }
+    return composed;
+}
+
+void CaptureSession::ponoramEdit(const QPixmap &pxm)
+{
+    if (m_surface)
+        m_surface->close();
+    if (m_ponoram || pxm.isNull())
+        return;
+    m_ponoram = new EditPonoramWidget(pxm, m_controller);
+    connectHost(m_ponoram);
+    connect(m_ponoram, &CaptureHost::closed, m_ponoram, &QObject::deleteLater);
+    m_ponoram->show();
+    m_ponoram->setBackground(pxm);
+    appFocus();
+}
+
+void CaptureSession::editImage(const QString &path)
+{
+    qCDebug(lcApp) << "void Core::editImage(QString)" << path;
+    const QPixmap picture(path);
+    if (picture.isNull())
+        emit errorMessage(QCoreApplication::translate("Core", "The image could not be opened:") +
+                          QStringLiteral("\n\n") + path);
+    else
+        ponoramEdit(picture);
+}
+
+void CaptureSession::openImage()
+{
+    const QString path =
+        m_fileChooser->openFileName(QCoreApplication::translate("Core", "Open image"), QString(),
+                                    QStringLiteral("%1 (*.png *.jpg *.jpeg)")
+                                        .arg(QCoreApplication::translate("Core", "Images")));
+    if (!path.isEmpty())
+        editImage(path);
 }
 
 // --- Save folder -------------------------------------------------------------------------------

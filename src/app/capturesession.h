@@ -8,6 +8,7 @@
 #include <QString>
 
 class CaptureHost;
+class EditPonoramWidget;
 class FileChooser;
 class NetworkExchange;
 class SurfaceWidget;
@@ -49,15 +50,24 @@ public slots:
     void prepareSpare();
     // Asks for the folder where copies of captures are kept.
     void selectSaveFolder();
+    // Opens the panorama editing window on a picture, unless one is open already; the
+    // capture window, if any, goes.
+    void ponoramEdit(const QPixmap &pxm);
+    // Opens an image file in the panorama window; openImage() asks for one first.
+    void editImage(const QString &path);
+    void openImage();
 
 signals:
     // An upload or a save of a capture has been handed on.
     void finished();
+    void errorMessage(const QString &text);
     // An AnalyticsEvent category and action with its label.
     void usageEvent(int category, int action, const QString &value);
 
 private:
     SurfaceWidget *createSurface(int grab);
+    // One picture of every display at its place in the desktop, black between them.
+    static QPixmap composeDisplays();
     void uploadFrom(CaptureHost *host, int type);
     void uploadImage(const QPixmap &image, int type);
     void saveFrom(CaptureHost *host);
@@ -71,6 +81,7 @@ private:
     QPointer<SurfaceWidget> m_surface;
     // Built while Zelto waits in the tray, so a capture costs only the grab and a paint.
     QPointer<SurfaceWidget> m_spareSurface;
+    QPointer<EditPonoramWidget> m_ponoram;
     QString m_lastCaptureFile;
     QString m_voiceCaptureFile;
 };

@@ -15,6 +15,7 @@ const QString kZip = QStringLiteral("-z");
 const QString kFullScreen = QStringLiteral("-full-screen");
 const QString kQuickScreen = QStringLiteral("-quick-screen");
 const QString kFragmentScreen = QStringLiteral("-screen");
+const QString kEdit = QStringLiteral("-edit");
 const QString kServer = QStringLiteral("-server");
 const QString kCaFile = QStringLiteral("-ca-file");
 const QString kEndOfOptions = QStringLiteral("--");
@@ -103,6 +104,17 @@ CommandRequest CommandLine::requestFor(const char *filterTrace) const
         // The voice file comes first and the switch after it.
         request.kind = CommandRequest::OpenAudio;
         request.files << m_arguments.first();
+        return request;
+    }
+    const int edit = m_arguments.indexOf(kEdit);
+    if (edit >= 0) {
+        // The picture is the value after the switch (or after "--").
+        request.kind = CommandRequest::EditImage;
+        const QStringList rest = m_arguments.mid(edit + 1) + m_literalFiles;
+        if (!rest.isEmpty())
+            request.files << rest.first();
+        else
+            request.kind = CommandRequest::Nothing;
         return request;
     }
     if (m_arguments.contains(kZip)) {

@@ -6,7 +6,16 @@
 // What a list of command-line arguments asks for once start-up has the controller.
 struct CommandRequest
 {
-    enum Kind { Nothing, OpenAudio, UploadZip, Upload, FullScreen, QuickScreen, FragmentScreen };
+    enum Kind {
+        Nothing,
+        OpenAudio,
+        UploadZip,
+        Upload,
+        FullScreen,
+        QuickScreen,
+        FragmentScreen,
+        EditImage // "-edit FILE": the picture opens in the editor window
+    };
     Kind kind = Nothing;
     QStringList files; // the voice file for OpenAudio, the uploads otherwise
 };

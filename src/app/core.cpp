@@ -133,6 +133,7 @@ void Core::createCaptures()
     m_session = new CaptureSession(this, m_exchange, this);
     m_session->setFileChooser(m_fileChooser.get());
     connect(m_session, &CaptureSession::finished, this, &Core::deletedSurfaceScreen);
+    connect(m_session, &CaptureSession::errorMessage, this, &Core::showErrorWidget);
     connect(m_session, &CaptureSession::usageEvent, this,
             [this](int category, int action, const QString &value) {
                 addAnalyticsEvent(category, action, true, value);

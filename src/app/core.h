@@ -158,6 +158,10 @@ public slots:
     }
     void screenPostMail(const QPixmap &pxm = QPixmap()) { screenUpload(ShareMail, false, pxm); }
     void cancelUpload();
+    void ponoramEdit(const QPixmap &pxm) { m_session->ponoramEdit(pxm); }
+    // Opens an image file in the editor window ("-edit FILE", "Open image…").
+    void editImage(const QString &path) { m_session->editImage(path); }
+    void openImage() { m_session->openImage(); }
 
     // Files and links.
     void uploadData(const QStringList &files)

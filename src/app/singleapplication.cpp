@@ -133,5 +133,8 @@ void SingleApplication::dispatch(const QByteArray &data)
     case CommandRequest::FragmentScreen:
         emit screen();
         break;
+    case CommandRequest::EditImage:
+        emit editImage(request.files.value(0));
+        break;
     }
 }

@@ -34,6 +34,7 @@ signals:
     void fullScreen();
     void quickScreen();
     void screen();
+    void editImage(const QString &path);
     void uploadFile(QStringList files);
 
 private:

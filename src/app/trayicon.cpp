@@ -65,6 +65,8 @@ void TrayIcon::rebuildMenu()
         add("actionVideo", QT_TRANSLATE_NOOP("Core", "Capture fullscreen"), &Core::fullScreen);
     QAction *setting =
         add("actionSetting", QT_TRANSLATE_NOOP("Core", "Settings"), &Core::showSetting);
+    QAction *openImage =
+        add("actionOpenImage", QT_TRANSLATE_NOOP("Core", "Open image…"), &Core::openImage);
     QAction *history = add("trayHistory", QT_TRANSLATE_NOOP("Core", "History"), &Core::openHistory);
     QAction *help = add("actionHelp", QT_TRANSLATE_NOOP("Core", "Help"), &Core::openHelp);
     QAction *quit = add("actionQuit", QT_TRANSLATE_NOOP("Core", "Quit"), &Core::exitApp);
@@ -86,7 +88,7 @@ void TrayIcon::rebuildMenu()
     copyLink->setEnabled(hasLink);
 
     if (m_core->isAuth()) {
-        m_menu->addActions({fragment, full});
+        m_menu->addActions({fragment, full, openImage});
         m_menu->addSeparator();
         m_menu->addActions({history, setting});
         m_menu->addSeparator();

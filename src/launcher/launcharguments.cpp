@@ -56,6 +56,13 @@ Positions namePositions(const std::vector<std::string> &arguments, Positions *va
         return {};
     if ((options.empty() && literal.empty()) || has("-updcomp"))
         return {};
+    const auto edit = find("-edit");
+    if (edit != options.end()) {
+        // The picture to open is the value after the switch, or the first name after "--".
+        if (edit + 1 != options.end())
+            return {*(edit + 1)};
+        return literal.empty() ? Positions{} : Positions{literal.front()};
+    }
     if (has("-o")) {
         *openAudio = true;
         return {options.front()};

@@ -6,10 +6,13 @@
 #include "editor/items/counteritem.h"
 #include "editor/zpainterarea.h"
 #include "hotkeys/hookkeybord.h"
+#include "panorama/editponoramwidget.h"
 #include "settings/setting.h"
+#include "windows/errorwidget.h"
 #include "windows/settingwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -78,6 +81,7 @@ private slots:
     void cancelledSaveKeepsTheCapture();
     void annotatedWithTheMouseOnly();
     void hotkeyChangedInTheSettingsWindow();
+    void imageFileEditedAndSaved();
 
 private:
     Core *m_core = nullptr;
@@ -280,6 +284,54 @@ void TestCaptureEndToEnd::hotkeyChangedInTheSettingsWindow()
     QTRY_VERIFY(surface.isNull() || !surface->isVisible());
     settings->setValue(QStringLiteral("keyFragmentScreen"), QStringLiteral("⇧ + ⌘ + 6"));
     m_core->updateHook();
+}
+
+// "zelto -edit FILE": a picture file opens in the editor window, is annotated and saved.
+void TestCaptureEndToEnd::imageFileEditedAndSaved()
+{
+    QImage source(640, 400, QImage::Format_RGB32);
+    source.fill(QColor(250, 250, 240));
+    const QString file = m_dir.filePath(QStringLiteral("existing.png"));
+    QVERIFY(source.save(file));
+    m_core->editImage(file);
+    EditPonoramWidget *window = nullptr;
+    QTRY_VERIFY((window = qobject_cast<EditPonoramWidget *>([] {
+                     for (QWindow *w : QGuiApplication::topLevelWindows())
+                         if (qobject_cast<EditPonoramWidget *>(w) && w->isVisible())
+                             return w;
+                     return static_cast<QWindow *>(nullptr);
+                 }())));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    ZPainterArea *area = window->paintArea();
+    QTRY_COMPARE(area->size(), QSizeF(640, 400));
+    area->setCurrentModule(QStringLiteral("Rect"));
+    const QPoint from = area->mapToScene(QPointF(100, 100)).toPoint();
+    const QPoint to = area->mapToScene(QPointF(220, 180)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+
+    m_chooser->answer = m_dir.filePath(QStringLiteral("annotated.png"));
+    QPointer<EditPonoramWidget> guard(window);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+    const QImage saved(m_dir.filePath(QStringLiteral("annotated.png")));
+    QCOMPARE(saved.size(), source.size());
+    // The picture as it was, with the rectangle's outline on it.
+    QCOMPARE(saved.pixel(300, 300), source.pixel(300, 300));
+    QCOMPARE(saved.pixel(160, 140), source.pixel(160, 140));
+    QVERIFY(saved.pixel(160, 100) != source.pixel(160, 100));
+
+    // A file that is no picture is said so.
+    m_core->editImage(m_dir.filePath(QStringLiteral("missing.png")));
+    ErrorWidget *error = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if ((error = qobject_cast<ErrorWidget *>(widget)) && widget->isVisible())
+                return error->error().contains(QStringLiteral("missing.png"));
+        return false;
+    }());
+    error->close();
 }
 
 QTEST_MAIN(TestCaptureEndToEnd)

@@ -169,6 +169,10 @@ void TestCommandLine::dispatchesArguments_data()
                                  << QStringList{uploadData + " (\"%H/a.png\", \"%H/b.png\")"}
                                  << QStringList{uploadZip, openAudio}
                                  << QStringList{"a.png", "b.png"};
+    QTest::newRow("-edit opens the picture, uploads nothing")
+        << QStringList{"-edit", "%H/a.png"}
+        << QStringList{QStringLiteral("void Core::editImage(QString) \"%H/a.png\"")}
+        << QStringList{uploadData, uploadZip, openAudio} << QStringList{"a.png"};
     QTest::newRow("-updcomp uploads nothing")
         << QStringList{"-updcomp", "%H/a.png"} << QStringList{}
         << QStringList{uploadData, uploadZip, openAudio} << QStringList{};

@@ -310,16 +310,17 @@ void TestCore::trayMenu()
     logIn(true);
     m_core->setLastLink(QString());
     QCOMPARE(menuTexts(tray->menu()),
-             QStringList({"Фрагмент экрана", "Снимок экрана целиком", "|", "История", "Настройки",
-                          "|", "Открыть последнюю ссылку", "Скопировать последнюю ссылку", "|",
-                          "Помощь", "|", "Выход"}));
+             QStringList({"Фрагмент экрана", "Снимок экрана целиком", "Открыть изображение…", "|",
+                          "История", "Настройки", "|", "Открыть последнюю ссылку",
+                          "Скопировать последнюю ссылку", "|", "Помощь", "|", "Выход"}));
     QVERIFY(!action(tray->menu(), "openLastLink")->isEnabled());
 
     // A language change rebuilds the menu with the other catalogue.
     m_settings->setLanguage(QStringLiteral("en"));
     QCOMPARE(menuTexts(tray->menu()),
-             QStringList({"Capture fragment", "Capture fullscreen", "|", "History", "Options", "|",
-                          "Open last link", "Copy last link", "|", "Help", "|", "Quit"}));
+             QStringList({"Capture fragment", "Capture fullscreen", "Open image…", "|", "History",
+                          "Options", "|", "Open last link", "Copy last link", "|", "Help", "|",
+                          "Quit"}));
     QCOMPARE(action(tray->menu(), "actionScreen")->shortcut(),
              QKeySequence(QStringLiteral("Shift+Ctrl+6")));
     QCOMPARE(action(tray->menu(), "actionVideo")->shortcut(),

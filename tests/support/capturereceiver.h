@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QStringList>
 
-class SurfaceWidget;
+class CaptureHost;
 
-// Stands in for the controller of a capture window: it is the scenes' "core", answers the
+// Stands in for the controller of an editor window: it is the scenes' "core", answers the
 // window's requests the way the controller does (render the selection, close the window)
 // and records them.
 class CaptureReceiver : public QObject
@@ -20,7 +20,7 @@ public:
     Q_INVOKABLE QColor getColorFromX(int x) const;
     Q_INVOKABLE bool is_mac() const { return false; }
 
-    void attach(SurfaceWidget *surface);
+    void attach(CaptureHost *host);
 
     // "accept", "save", "copy", "share N" and "usage C/A/label", in order.
     QStringList requests;

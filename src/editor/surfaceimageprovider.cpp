@@ -1,4 +1,4 @@
-#include "capture/surfaceimageprovider.h"
+#include "editor/surfaceimageprovider.h"
 
 #include <QMutexLocker>
 

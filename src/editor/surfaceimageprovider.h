@@ -4,7 +4,7 @@
 #include <QMutex>
 #include <QQuickImageProvider>
 
-// Hands the frozen desktop to the scene's Image without encoding it: the scene asks for
+// Hands an editor window's picture to its scene's Image without encoding it: the scene asks for
 // "image://surface/<serial>" and gets the current background as it is.
 class SurfaceImageProvider : public QQuickImageProvider
 {
