@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -303,6 +304,11 @@ void TestCoreUpload::publishingIsAnnounced()
     QVERIFY(link.startsWith(m_server.baseUrl().toString()));
     QTRY_VERIFY(balloonTexts().contains(QStringLiteral("Link copied")));
     QVERIFY2(balloonTexts().contains(link), qPrintable(balloonTexts().join(" | ") + " ~ " + link));
+    if (!qEnvironmentVariableIsEmpty("ZELTO_KEEP_SHOTS")) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            qEnvironmentVariable("ZELTO_KEEP_SHOTS") + QStringLiteral("/notification.png"));
+    }
 
     // Turned off: the link arrives, nothing pops up.
     QTRY_COMPARE(m_core->uploadModel()->countItem(), 0);

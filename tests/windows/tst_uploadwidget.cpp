@@ -1,6 +1,7 @@
 // The upload pop-up over a real upload model: one row per upload, percentages and the minimum
 // bar, a row's cancel button, and "Do not show this window".
 
+#include "common/zeltoresources.h"
 #include "settings/setting.h"
 #include "upload/handlerupload.h"
 #include "upload/uploadmodel.h"
@@ -183,6 +184,7 @@ void TestUploadWidget::textsFitInBothLanguages_data()
 void TestUploadWidget::textsFitInBothLanguages()
 {
     QFETCH(QString, language);
+    initZeltoResources();
     Setting::instance()->setLanguage(language);
     addHandler();
     QCoreApplication::processEvents();
@@ -201,4 +203,11 @@ void TestUploadWidget::textsFitInBothLanguages()
         QVERIFY(m_widget->rect().contains(inPopUp));
     }
     QCOMPARE(m_widget->width(), 280);
+    // The catalogue was really in use.
+    const QString shown = m_widget->findChild<QCheckBox *>(QStringLiteral("cbDoNotShow"))->text();
+    QCOMPARE(shown, QCoreApplication::translate("UploadWidget", "Do not show this window"));
+    QCOMPARE(shown.contains(QStringLiteral("показывать")), language == QLatin1String("ru"));
+    if (!qEnvironmentVariableIsEmpty("ZELTO_KEEP_SHOTS"))
+        m_widget->grab().save(qEnvironmentVariable("ZELTO_KEEP_SHOTS") +
+                              QStringLiteral("/upload-popup-%1.png").arg(language));
 }
