@@ -1,5 +1,6 @@
 #include "app/capturesession.h"
 
+#include "capture/selectorwidgetmac.h"
 #include "capture/surfacewidget.h"
 #include "common/apppaths.h"
 #include "common/filechooser.h"
@@ -45,7 +46,7 @@ void CaptureSession::start(bool fullscreen, bool quick)
         if (fullscreen)
             ponoramEdit(composeDisplays());
         else
-            qCDebug(lcApp) << "per-display selectors are not part of this build yet";
+            openSelectors();
         return;
     }
     SurfaceWidget *surface = surfaceWidget();
@@ -211,6 +212,35 @@ void CaptureSession::copyFrom(CaptureHost *host)
     m_exporter.keepSaveFolderCopy(image);
     m_exporter.copyToClipboard(image);
     host->close();
+}
+
+// --- Displays of their own ----------------------------------------------------------------------
+
+void CaptureSession::openSelectors()
+{
+    QList<SelectorWidgetMac *> selectors;
+    for (int i = 0; i < QGuiApplication::screens().size(); ++i) {
+        auto *selector = new SelectorWidgetMac(m_controller);
+        selectors << selector;
+        selector->showOnScreen(i);
+        connect(selector, QOverload<QPixmap>::of(&SelectorWidgetMac::selectCompleted), this,
+                &CaptureSession::ponoramEdit);
+        connect(selector, QOverload<int, QRect, QPixmap>::of(&SelectorWidgetMac::selectCompleted),
+                this, &CaptureSession::openSurfaceRect);
+        // Closed together, then let go.
+        connect(selector, &QWindow::visibleChanged, selector, [selector](bool visible) {
+            if (!visible)
+                selector->deleteLater();
+        });
+    }
+    for (SelectorWidgetMac *selector : qAsConst(selectors))
+        selector->setListSelector(selectors);
+}
+
+void CaptureSession::openSurfaceRect(int index, const QRect &rect, const QPixmap &pxm)
+{
+    surfaceWidget()->showOnWindow(index, rect, pxm);
+    appFocus();
 }
 
 // --- Panorama ----------------------------------------------------------------------------------

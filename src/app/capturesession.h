@@ -53,6 +53,8 @@ public slots:
     // Opens the panorama editing window on a picture, unless one is open already; the
     // capture window, if any, goes.
     void ponoramEdit(const QPixmap &pxm);
+    // A selection finished on one display of several: the capture window opens there with it.
+    void openSurfaceRect(int index, const QRect &rect, const QPixmap &pxm);
     // Opens an image file in the panorama window; openImage() asks for one first.
     void editImage(const QString &path);
     void openImage();
@@ -68,6 +70,8 @@ private:
     SurfaceWidget *createSurface(int grab);
     // One picture of every display at its place in the desktop, black between them.
     static QPixmap composeDisplays();
+    // One selector window per display, for displays no single window serves.
+    void openSelectors();
     void uploadFrom(CaptureHost *host, int type);
     void uploadImage(const QPixmap &image, int type);
     void saveFrom(CaptureHost *host);

@@ -151,6 +151,10 @@ void Core::followSetting(const QString &name)
         if (name.isEmpty() || name == QLatin1String(secret))
             SecretFilter::setSecret(QLatin1String(secret),
                                     settings->getValue(QLatin1String(secret)).toString());
+    if (name.isEmpty() || name == QLatin1String("separateDisplayWindows")) {
+        const QVariant choice = settings->getValue(QStringLiteral("separateDisplayWindows"));
+        setSeparateSpacesChoice(choice.isNull() ? -1 : choice.toInt());
+    }
     if (name.isEmpty() || name == QLatin1String("ssl_ca_file"))
         TlsTrust::setCaFile(settings->getValue(QStringLiteral("ssl_ca_file")).toString());
     if (name.isEmpty() || name == QLatin1String("analytics_url") ||

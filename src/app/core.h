@@ -159,6 +159,10 @@ public slots:
     void screenPostMail(const QPixmap &pxm = QPixmap()) { screenUpload(ShareMail, false, pxm); }
     void cancelUpload();
     void ponoramEdit(const QPixmap &pxm) { m_session->ponoramEdit(pxm); }
+    void openSurfaceRect(int index, const QRect &rect, const QPixmap &pxm)
+    {
+        m_session->openSurfaceRect(index, rect, pxm);
+    }
     // Opens an image file in the editor window ("-edit FILE", "Open image…").
     void editImage(const QString &path) { m_session->editImage(path); }
     void openImage() { m_session->openImage(); }

@@ -182,8 +182,11 @@ void SurfaceWidget::showOnWindow(int index, const QRect &rect, const QPixmap &px
                        .toUtf8());
     }
     const QList<QScreen *> screens = QGuiApplication::screens();
-    if (index >= 0 && index < screens.size())
-        setPosition(screens.at(index)->geometry().topLeft());
+    if (index >= 0 && index < screens.size()) {
+        // On its own display (a separate X screen is a screen of its own), at its size.
+        setScreen(screens.at(index));
+        setGeometry(screens.at(index)->geometry());
+    }
     setBackground(pxm);
     QQuickView::show();
     raise();

@@ -31,9 +31,12 @@ QRect showWindow(QWidget *widget);
 // Puts text on the clipboard.
 void macSaveToCllipboard(const QString &text);
 
-// Whether each display needs a capture window of its own. One window spans every display on
-// X11; ZELTO_SEPARATE_SPACES=1 forces the per-display path.
+// Whether each display needs a capture window of its own: true for separate X screens (no
+// window spans them) and for displays of different pixel ratios (one window would blur on one
+// of them), else false. setSeparateSpacesChoice(1 or 0) forces either way (-1: decide), as
+// does ZELTO_SEPARATE_SPACES=1 or 0.
 bool screensHaveSeparateSpaces();
+void setSeparateSpacesChoice(int choice);
 
 // X11 lets every client read the screen.
 bool hasScreenCaptureAccess();

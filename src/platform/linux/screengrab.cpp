@@ -206,19 +206,12 @@ QRect physical(const QRect &logical)
 
 } // namespace
 
-QImage grabDesktopArea(const QRect &area)
+namespace {
+
+// The area of one root window (one X screen).
+QImage grabRootArea(xcb_window_t root, const QRect &area)
 {
-    if (area.isEmpty())
-        return QImage();
-    if (!QX11Info::isPlatformX11() || !rootIsTrueColor32(QX11Info::connection())) {
-        // Other platforms and unusual visuals: the toolkit's own grab.
-        QScreen *primary = QGuiApplication::primaryScreen();
-        return primary ? primary->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage()
-                       : QImage();
-    }
     xcb_connection_t *connection = QX11Info::connection();
-    const xcb_window_t root = QX11Info::appRootWindow();
     const QRect pixels = physical(area);
     QImage image = grabShared(connection, root, pixels);
     if (image.isNull()) {
@@ -231,6 +224,27 @@ QImage grabDesktopArea(const QRect &area)
     }
     image.setDevicePixelRatio(qApp->devicePixelRatio());
     return image;
+}
+
+bool grabsThroughX11()
+{
+    return QX11Info::isPlatformX11() && rootIsTrueColor32(QX11Info::connection());
+}
+
+} // namespace
+
+QImage grabDesktopArea(const QRect &area)
+{
+    if (area.isEmpty())
+        return QImage();
+    if (!grabsThroughX11()) {
+        // Other platforms and unusual visuals: the toolkit's own grab.
+        QScreen *primary = QGuiApplication::primaryScreen();
+        return primary ? primary->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                       : QImage();
+    }
+    return grabRootArea(QX11Info::appRootWindow(), area);
 }
 
 namespace {
@@ -330,7 +344,18 @@ QPixmap macCreateScreenShot(int index)
     if (index < 0 || index >= screens.size())
         return QPixmap();
     QScreen *screen = screens.at(index);
-    QPixmap shot = QPixmap::fromImage(grabDesktopArea(screen->geometry()));
+    // A separate X screen has a root window of its own, with its own (0, 0). Qt lists the
+    // displays X screen by X screen, so the screen's number is the count of the groups of
+    // displays (one desktop each) before it.
+    const bool ownRoot = screen->virtualSiblings().size() < screens.size();
+    int xScreen = 0;
+    for (int i = 1; i <= index; ++i)
+        if (!screens.at(i)->virtualSiblings().contains(screens.at(i - 1)))
+            ++xScreen;
+    QPixmap shot = QPixmap::fromImage(
+        ownRoot && grabsThroughX11()
+            ? grabRootArea(QX11Info::appRootWindow(xScreen), QRect(QPoint(), screen->size()))
+            : grabDesktopArea(screen->geometry()));
     shot.setDevicePixelRatio(screen->devicePixelRatio());
     return shot;
 }
