@@ -2,6 +2,7 @@
 // a full-screen selection. Prints one line per figure. Run it through bench/run.
 
 #include "app/core.h"
+#include "capture/selectorwidgetmac.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
 #include "common/zeltoresources.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QScreen>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
@@ -87,6 +89,41 @@ void runBenchmark()
 
     // Let Zelto settle in the tray as it would: the next capture window is prepared.
     wait(2500);
+
+    // Displays no one window serves (bench/run starts two X screens): the time until every
+    // display's selector window has shown its first frame.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() > 1) {
+        QList<double> shown;
+        for (int round = 0; round < 7; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            core->fragmentScreen();
+            QList<SelectorWidgetMac *> selectors;
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (auto *selector = qobject_cast<SelectorWidgetMac *>(window))
+                    if (selector->isVisible())
+                        selectors << selector;
+            QSet<SelectorWidgetMac *> framed;
+            QEventLoop loop;
+            for (SelectorWidgetMac *selector : qAsConst(selectors))
+                QObject::connect(selector, &QQuickWindow::frameSwapped, &loop, [&, selector] {
+                    framed.insert(selector);
+                    if (framed.size() == selectors.size())
+                        loop.quit();
+                });
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+            shown << timer.nsecsElapsed() / 1e6;
+            if (!selectors.isEmpty())
+                selectors.first()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            wait(500);
+        }
+        out << "capture.selectors_shown_ms " << screens.size() << "x" << size << " median "
+            << median(shown) << Qt::endl;
+        return;
+    }
 
     const int rounds = 7;
     QList<double> firstFrame;
