@@ -247,19 +247,25 @@ void CaptureSession::openSurfaceRect(int index, const QRect &rect, const QPixmap
 
 QPixmap CaptureSession::composeDisplays()
 {
+    // Where the displays lie in one picture: as on the desktop, or side by side for separate
+    // X screens (which all start at (0, 0)).
     const QList<QScreen *> screens = QGuiApplication::screens();
-    QRect desktop;
+    QList<QRect> geometries;
     for (const QScreen *screen : screens)
-        desktop |= screen->geometry();
+        geometries << screen->geometry();
+    const bool separateScreens =
+        !screens.isEmpty() && screens.first()->virtualSiblings().size() < screens.size();
+    const QList<QRect> places = SelectorWidgetMac::layout(geometries, separateScreens);
+    QRect desktop;
+    for (const QRect &place : places)
+        desktop |= place;
     desktop = desktop.normalized();
     QPixmap composed(desktop.size());
     composed.fill(Qt::black);
     QPainter painter(&composed);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    for (int i = 0; i < screens.size(); ++i) {
-        const QPixmap shot = macCreateScreenShot(i);
-        painter.drawPixmap(screens.at(i)->geometry().translated(-desktop.topLeft()), shot);
-    }
+    for (int i = 0; i < places.size(); ++i)
+        painter.drawPixmap(places.at(i).translated(-desktop.topLeft()), macCreateScreenShot(i));
     return composed;
 }
 
