@@ -308,7 +308,7 @@ void TestDropbox::uploads()
     QVERIFY(connectAccount());
     QByteArray content(300000, Qt::Uninitialized);
     for (int i = 0; i < content.size(); ++i)
-        content[i] = char((i * 7919) >> 3);
+        content[i] = char((quint32(i) * 7919u) >> 3);
     const QString first = writeFile(QStringLiteral("up/Отчёт \"1\".bin"), content);
     const QString second = writeFile(QStringLiteral("up/second.txt"), "second");
 
