@@ -248,14 +248,8 @@ void CaptureSession::openSurfaceRect(int index, const QRect &rect, const QPixmap
 QPixmap CaptureSession::composeDisplays()
 {
     // Where the displays lie in one picture: as on the desktop, or side by side for separate
-    // X screens (which all start at (0, 0)).
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    QList<QRect> geometries;
-    for (const QScreen *screen : screens)
-        geometries << screen->geometry();
-    const bool separateScreens =
-        !screens.isEmpty() && screens.first()->virtualSiblings().size() < screens.size();
-    const QList<QRect> places = SelectorWidgetMac::layout(geometries, separateScreens);
+    // X screens (which all start at (0, 0)), as the selector windows measure them.
+    const QList<QRect> places = SelectorWidgetMac::displayPlaces();
     QRect desktop;
     for (const QRect &place : places)
         desktop |= place;

@@ -57,16 +57,21 @@ QString HelpText::html(const QString &fragmentKey, const QString &fullKey, const
     return text;
 }
 
+QString HelpText::htmlForStoredKeys()
+{
+    Setting *settings = Setting::instance();
+    return html(settings->getValue(QStringLiteral("keyFragmentScreen")).toString(),
+                settings->getValue(QStringLiteral("keySnapshotScreen")).toString(),
+                settings->getValue(QStringLiteral("keyQuickFragmentScreen")).toString());
+}
+
 void HelpText::show()
 {
     Setting *settings = Setting::instance();
     // The box's own texts belong to the controller's menu entry, context "Core".
     QMessageBox box(QMessageBox::Information, QCoreApplication::translate("Core", "Support"),
                     QCoreApplication::translate("Core", "Support and Help"), QMessageBox::Ok);
-    box.setInformativeText(
-        html(settings->getValue(QStringLiteral("keyFragmentScreen")).toString(),
-             settings->getValue(QStringLiteral("keySnapshotScreen")).toString(),
-             settings->getValue(QStringLiteral("keyQuickFragmentScreen")).toString()));
+    box.setInformativeText(htmlForStoredKeys());
     box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
     QPushButton *tips =

@@ -10,11 +10,7 @@ SettingWidget *createSettingWindow(Core *core, FileChooser *chooser)
 {
     auto *window = new SettingWidget(core->account(), HookKeybord::instance());
     window->setFileChooser(chooser);
-    Setting *settings = Setting::instance();
-    window->setSupportText(
-        HelpText::html(settings->getValue(QStringLiteral("keyFragmentScreen")).toString(),
-                       settings->getValue(QStringLiteral("keySnapshotScreen")).toString(),
-                       settings->getValue(QStringLiteral("keyQuickFragmentScreen")).toString()));
+    window->setSupportText(HelpText::htmlForStoredKeys());
     QObject::connect(window, &SettingWidget::checkFtpConnection, core, &Core::checkFtpConnecrion);
     QObject::connect(window, &SettingWidget::checkSftpConnection, core, &Core::checkSFTPConnecrion);
     QObject::connect(core, &Core::checkConnectionFinished, window,

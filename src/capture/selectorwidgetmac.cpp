@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "settings/setting.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,24 +15,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
-
-namespace {
-
-bool separateXScreens()
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    return !screens.isEmpty() && screens.first()->virtualSiblings().size() < screens.size();
-}
-
-QList<QRect> screenPlaces()
-{
-    QList<QRect> geometries;
-    for (const QScreen *screen : QGuiApplication::screens())
-        geometries << screen->geometry();
-    return SelectorWidgetMac::layout(geometries, separateXScreens());
-}
-
-} // namespace
 
 SelectorWidgetMac::SelectorWidgetMac(QObject *controller, QWindow *parent)
     : QQuickView(parent), m_imageProvider(new SurfaceImageProvider)
@@ -52,12 +33,20 @@ SelectorWidgetMac::SelectorWidgetMac(QObject *controller, QWindow *parent)
     setSource(QUrl(QStringLiteral("qrc:/qml/qml/Window/SurfaceSelectorMacWindow.qml")));
     for (const QQmlError &error : errors())
         qCWarning(lcCapture) << error.toString();
-    m_places = screenPlaces();
+    m_places = displayPlaces();
 }
 
 SelectorWidgetMac::~SelectorWidgetMac()
 {
     engine()->removeImageProvider(QStringLiteral("selector"));
+}
+
+QList<QRect> SelectorWidgetMac::displayPlaces()
+{
+    QList<QRect> geometries;
+    for (const QScreen *screen : QGuiApplication::screens())
+        geometries << screen->geometry();
+    return layout(geometries, displaysAreSeparateScreens());
 }
 
 QList<QRect> SelectorWidgetMac::layout(const QList<QRect> &geometries, bool separateScreens)
@@ -124,11 +113,7 @@ QString SelectorWidgetMac::backgroundSource() const
 
 QString SelectorWidgetMac::requestBackground() const
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    m_background.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return SurfaceImageProvider::dataUrl(m_background.toImage());
 }
 
 // --- Mirroring ---------------------------------------------------------------------------------

@@ -40,6 +40,8 @@ public:
     // The display rectangles the selectors cover, in the order of the list: what a selection
     // is measured against. Separate X screens all start at (0, 0); they are laid side by side.
     static QList<QRect> layout(const QList<QRect> &geometries, bool separateScreens);
+    // layout() of this desktop's displays, in Qt's screen order.
+    static QList<QRect> displayPlaces();
 
     Q_INVOKABLE void changeSelectorPos(int x, int y);
     Q_INVOKABLE void changeSelectorRect(const QRectF &gRect);

@@ -12,7 +12,6 @@
 #include "platform/platform.h"
 #include "settings/setting.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -140,11 +139,7 @@ QString SurfaceWidget::backgroundSource() const
 
 QString SurfaceWidget::requestBackground() const
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    m_background.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return SurfaceImageProvider::dataUrl(m_background);
 }
 
 // --- Showing -----------------------------------------------------------------------------------
@@ -304,14 +299,6 @@ QRect SurfaceWidget::smallestScreenFor(const QList<QRect> &screens, const QRect 
             best = &screen;
     }
     return best ? QRect(0, 0, best->width(), best->height()) : QRect();
-}
-
-QPointF SurfaceWidget::mapToScene(QQuickItem *item) const
-{
-    QPointF position;
-    for (QQuickItem *it = item; it && it != rootObject(); it = it->parentItem())
-        position += it->position();
-    return position;
 }
 
 // --- Properties --------------------------------------------------------------------------------

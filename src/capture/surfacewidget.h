@@ -84,7 +84,6 @@ public:
     Q_INVOKABLE QRect toolbarScreen(int x, int y, int width, int height) const;
     Q_INVOKABLE void setPaintArea(ZPainterArea *area);
     Q_INVOKABLE QString requestBackground() const;
-    Q_INVOKABLE QPointF mapToScene(QQuickItem *item) const;
 
 signals:
     void backgroundChanged(QPixmap);

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QTimer>
 
 namespace {
@@ -92,6 +93,14 @@ void CaptureHost::screenPostTwitter()
 void CaptureHost::screenPostMail()
 {
     emit shareRequested(ShareMail);
+}
+
+QPointF CaptureHost::mapToScene(QQuickItem *item) const
+{
+    QPointF position;
+    for (QQuickItem *it = item; it && it != rootObject(); it = it->parentItem())
+        position += it->position();
+    return position;
 }
 
 void CaptureHost::waitForRepaint()

@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE void screenPostFacebook();
     Q_INVOKABLE void screenPostTwitter();
     Q_INVOKABLE void screenPostMail();
+    // The item's position in the scene: its own and its parents' up to the root item.
+    Q_INVOKABLE QPointF mapToScene(QQuickItem *item) const;
 
 public slots:
     void close();

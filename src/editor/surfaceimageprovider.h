@@ -12,6 +12,8 @@ public:
     SurfaceImageProvider();
 
     void setImage(const QImage &image);
+    // A picture as "data:image/png;base64,…", for scenes that ask for it that way.
+    static QString dataUrl(const QImage &image);
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
 private:

@@ -5,7 +5,6 @@
 #include "editor/surfaceimageprovider.h"
 #include "editor/zpainterarea.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -61,11 +60,15 @@ ZPainterArea *EditPonoramWidget::paintArea() const
 
 void EditPonoramWidget::setBackground(const QPixmap &pixmap)
 {
-    m_background = pixmap;
     const QRect area = availableArea();
     QWindow::setPosition(area.width() / 2 - pixmap.width() / 2,
                          area.height() / 2 - pixmap.height() / 2 - 50);
-    QImage image = pixmap.toImage();
+    // The controller hands the picture over twice (made with it, then shown): converting a
+    // large picture once is enough.
+    if (!m_background.isNull() && m_background.cacheKey() == pixmap.cacheKey())
+        return;
+    m_background = pixmap;
+    const QImage image = pixmap.toImage();
     ++m_serial;
     m_imageProvider->setImage(image);
     if (ZPainterArea *area = paintArea())
@@ -80,11 +83,7 @@ QString EditPonoramWidget::backgroundSource() const
 
 QString EditPonoramWidget::requestBackground() const
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    m_background.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return SurfaceImageProvider::dataUrl(m_background.toImage());
 }
 
 void EditPonoramWidget::show()
@@ -98,14 +97,6 @@ void EditPonoramWidget::show()
 void EditPonoramWidget::move(int x, int y)
 {
     setPosition(x, y);
-}
-
-QPointF EditPonoramWidget::mapToScene(QQuickItem *item) const
-{
-    QPointF position;
-    for (QQuickItem *it = item; it && it != rootObject(); it = it->parentItem())
-        position += it->position();
-    return position;
 }
 
 QPixmap EditPonoramWidget::renderOutput()

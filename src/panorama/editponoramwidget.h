@@ -40,7 +40,6 @@ public:
     QPixmap renderOutput() override;
 
     Q_INVOKABLE void move(int x, int y);
-    Q_INVOKABLE QPointF mapToScene(QQuickItem *item) const;
     Q_INVOKABLE QString requestBackground() const;
 
 signals:

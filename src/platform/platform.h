@@ -36,6 +36,8 @@ void macSaveToCllipboard(const QString &text);
 // of them), else false. setSeparateSpacesChoice(1 or 0) forces either way (-1: decide), as
 // does ZELTO_SEPARATE_SPACES=1 or 0.
 bool screensHaveSeparateSpaces();
+// Whether the displays are separate X screens (each its own root window, all at (0, 0)).
+bool displaysAreSeparateScreens();
 void setSeparateSpacesChoice(int choice);
 
 // X11 lets every client read the screen.

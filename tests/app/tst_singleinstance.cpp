@@ -74,6 +74,8 @@ private slots:
 
 private:
     void startFirst();
+    // startFirst(), then the files made in its home and "%H" in the texts replaced by it.
+    QString startFirstWith(const QStringList &files, QStringList *arguments, QString *expected);
     // "%X" in `arguments` stands for a name that is not valid UTF-8; `trace` gets what the
     // launch printed on standard error.
     int launchSecond(const QStringList &arguments, QString *trace = nullptr);
@@ -178,20 +180,26 @@ void TestSingleInstance::secondLaunchHandsOver_data()
         << "void Core::uploadData(QStringList) (\"%H/-full-screen\")";
 }
 
+QString TestSingleInstance::startFirstWith(const QStringList &files, QStringList *arguments,
+                                           QString *expected)
+{
+    startFirst();
+    const QString home = m_first->homeFolder();
+    for (const QString &file : files)
+        touch(home + QLatin1Char('/') + file);
+    for (QString &argument : *arguments)
+        argument.replace(QLatin1String("%H"), home);
+    expected->replace(QLatin1String("%H"), home);
+    return home;
+}
+
 void TestSingleInstance::secondLaunchHandsOver()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, files);
     QFETCH(QString, expected);
 
-    startFirst();
-    const QString home = m_first->homeFolder();
-    for (const QString &file : files)
-        touch(home + QLatin1Char('/') + file);
-    for (QString &argument : arguments)
-        argument.replace(QLatin1String("%H"), home);
-    expected.replace(QLatin1String("%H"), home);
-
+    startFirstWith(files, &arguments, &expected);
     QCOMPARE(launchSecond(arguments), 0);
     QVERIFY2(m_first->waitForTrace(expected), qPrintable(m_first->trace()));
 }
@@ -406,13 +414,7 @@ void TestSingleInstance::badNamesAreReportedTheRestHandedOver()
     QFETCH(QString, expected);
     QFETCH(QStringList, reported);
 
-    startFirst();
-    const QString home = m_first->homeFolder();
-    for (const QString &file : files)
-        touch(home + QLatin1Char('/') + file);
-    for (QString &argument : arguments)
-        argument.replace(QLatin1String("%H"), home);
-    expected.replace(QLatin1String("%H"), home);
+    const QString home = startFirstWith(files, &arguments, &expected);
 
     QString trace;
     QCOMPARE(launchSecond(arguments, &trace), 1);

@@ -24,6 +24,12 @@ void setSeparateSpacesChoice(int choice)
     separateSpacesChoice() = choice;
 }
 
+bool displaysAreSeparateScreens()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return !screens.isEmpty() && screens.first()->virtualSiblings().size() < screens.size();
+}
+
 bool screensHaveSeparateSpaces()
 {
     // Forced by the user (setting) or the environment; else decided by the displays.
@@ -35,7 +41,7 @@ bool screensHaveSeparateSpaces()
     if (screens.size() < 2)
         return false;
     // Separate X screens: no window spans them.
-    if (screens.first()->virtualSiblings().size() < screens.size())
+    if (displaysAreSeparateScreens())
         return true;
     // One window renders at one pixel ratio: on a display of another ratio it would blur.
     for (const QScreen *screen : screens)

@@ -347,7 +347,7 @@ QPixmap macCreateScreenShot(int index)
     // A separate X screen has a root window of its own, with its own (0, 0). Qt lists the
     // displays X screen by X screen, so the screen's number is the count of the groups of
     // displays (one desktop each) before it.
-    const bool ownRoot = screen->virtualSiblings().size() < screens.size();
+    const bool ownRoot = displaysAreSeparateScreens();
     int xScreen = 0;
     for (int i = 1; i <= index; ++i)
         if (!screens.at(i)->virtualSiblings().contains(screens.at(i - 1)))
