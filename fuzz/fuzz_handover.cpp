@@ -6,10 +6,23 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextCodec>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace {
+// UTF-8 decoded as the hand-over's JSON reader decodes it: a leading byte-order mark is a
+// character like any other (QString::fromUtf8 would drop it).
+bool decodeExactly(const std::string &bytes, QString *text)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.data(), int(bytes.size()), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0 &&
+           text->toUtf8() == QByteArray::fromStdString(bytes);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -29,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             parts.back() += char(data[i]);
     }
     bool allText = true;
-    for (const std::string &part : parts) {
-        const bool text = QString::fromStdString(part).toStdString() == part;
-        if (isValidUtf8(part) != text)
+    std::vector<QString> texts(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool text = decodeExactly(parts[i], &texts[i]);
+        if (isValidUtf8(parts[i]) != text)
             __builtin_trap();
         allText = allText && text;
     }
@@ -42,11 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!HandOverMessage::decode(QByteArray::fromStdString(encodeHandOver(parts[0], arguments)),
                                  &message))
         __builtin_trap();
-    if (message.folder() != QString::fromStdString(parts[0]) ||
-        message.arguments().size() != int(arguments.size()))
+    if (message.folder() != texts[0] || message.arguments().size() != int(arguments.size()))
         __builtin_trap();
     for (size_t i = 0; i < arguments.size(); ++i)
-        if (message.arguments().at(int(i)) != QString::fromStdString(arguments[i]))
+        if (message.arguments().at(int(i)) != texts[i + 1])
             __builtin_trap();
     return 0;
 }

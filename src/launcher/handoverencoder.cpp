@@ -7,8 +7,14 @@ namespace {
 void appendJsonString(std::string &out, const std::string &text)
 {
     out += '"';
-    for (const unsigned char c : text) {
-        if (c == '"' || c == '\\') {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // Qt's JSON reader drops a raw U+FEFF at the start of a string as a byte-order mark;
+        // escaped, it stays part of the name.
+        if (text.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+            out += "\\ufeff";
+            i += 2;
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
         } else if (c < 0x20) {

@@ -150,6 +150,11 @@ void TestSingleInstance::secondLaunchHandsOver_data()
 
     QTest::newRow("file") << QStringList{"%H/shot.png"} << QStringList{"shot.png"}
                           << "void Core::uploadData(QStringList) (\"%H/shot.png\")";
+    // A name may start with U+FEFF, which the JSON reader would drop as a byte-order mark.
+    const QString markedName = QChar(0xfeff) + QStringLiteral("shot.png");
+    QTest::newRow("name starting with a byte-order mark")
+        << QStringList{markedName} << QStringList{markedName}
+        << "void Core::uploadData(QStringList) (\"%H/\\uFEFFshot.png\")";
     QTest::newRow("files in a zip")
         << QStringList{"%H/a.txt", "-z", "%H/b.txt"} << QStringList{"a.txt", "b.txt"}
         << "void Core::uploadDataZip(QStringList) (\"%H/a.txt\", \"%H/b.txt\")";
