@@ -1,0 +1,86 @@
+#pragma once
+
+#include "upload/handlerupload.h"
+#include "upload/uploaddestination.h"
+#include "upload/uploadservice.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QVector>
+
+#include <atomic>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// The Zelto service: an init request that returns the public link at once, then one PUT for a
+// single file or up to five POSTs at a time for a folder, packing the files into a zip archive
+// first when asked. A folder whose files partly arrived still finishes; partlyFailed() names
+// the rest.
+class ServiceDestination : public UploadDestination
+{
+    Q_OBJECT
+
+public:
+    ServiceDestination(const UploadService &service, const QString &description,
+                       HandlerUpload::TypeUpload typeUpload, QObject *parent = nullptr);
+    ~ServiceDestination() override;
+
+    void start(const QStringList &files, bool zip, HandlerUpload::TypeAfterAction action) override;
+    void cancel() override;
+    bool isRunning() const override;
+    QString name() const override { return QStringLiteral("Zelto"); }
+    bool failedForNetwork() const override { return m_failedForNetwork; }
+    bool loginRefused() const override { return m_loginRefused; }
+    QStringList failedFiles() const override { return m_failedFiles; }
+
+private slots:
+    void initFinished(QNetworkReply *reply);
+    void uploadFinished(QNetworkReply *reply);
+    void calcUploadProgress(qint64 sent, qint64 total);
+    void packingFinished();
+
+private:
+    void sendFile();
+    void startPacking();
+    void postNext();
+    // Stamps the request and makes its manager; nullptr (and `file` deleted) after a cancel.
+    QNetworkAccessManager *prepare(QNetworkRequest &request, QFile *file);
+    QNetworkAccessManager *newManager(void (ServiceDestination::*finished)(QNetworkReply *));
+    void track(QNetworkReply *reply, const QString &fileName);
+    QString replyErrorText(QNetworkReply *reply) const;
+    bool isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const;
+    void fail(const QString &text, bool network);
+
+    UploadService m_service;
+    QString m_description;
+    HandlerUpload::TypeUpload m_typeUpload;
+    bool m_zip = false;
+    bool m_cancelled = false;
+    std::atomic_bool m_stopZip{false};
+    // Several files without zip: a folder item filled by POSTs.
+    bool m_folder = false;
+    int m_fileCount = 0;
+    // Content requests being prepared (see prepare()).
+    int m_starting = 0;
+    qint64 m_total = 0;
+    QStringList m_files;
+    QString m_itemId;
+    // Bytes sent per content request, in the order they started. Replies are found by their
+    // slot while they run: a finished reply's address may come back for the next one.
+    QVector<qint64> m_sent;
+    QHash<QNetworkReply *, int> m_slots;
+    QHash<QNetworkReply *, QString> m_replyFiles;
+    QSet<QNetworkReply *> m_running;
+    QList<QPointer<QNetworkAccessManager>> m_managers;
+    QFutureWatcher<bool> m_packing;
+    QString m_packingError;
+    QString m_errorText;
+    bool m_failedForNetwork = false;
+    bool m_loginRefused = false;
+    QStringList m_failedFiles;
+};
