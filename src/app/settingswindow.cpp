@@ -21,9 +21,11 @@ SettingWidget *createSettingWindow(Core *core, FileChooser *chooser)
     // The Dropbox group follows the Dropbox account.
     DropboxAuth *dropbox = core->dropboxAuth();
     const auto showDropbox = [window, dropbox] {
-        window->accountPage()->setDropboxAccount(dropbox->isAuth(), dropbox->name(),
-                                                 dropbox->email(), dropbox->usage(),
-                                                 dropbox->total());
+        // A fresh token comes before the account's name and space: the account shows once
+        // those are known too.
+        window->accountPage()->setDropboxAccount(dropbox->isAuth() && !dropbox->isConnecting(),
+                                                 dropbox->name(), dropbox->email(),
+                                                 dropbox->usage(), dropbox->total());
         window->checkDropboxAuth();
     };
     QObject::connect(window, &SettingWidget::dropboxConnectRequested, dropbox,

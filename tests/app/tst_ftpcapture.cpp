@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,16 +17,19 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "common/tlstrust.h"
+#include "support/dropboxstandin.h"
 #include "support/fragmentcapture.h"
 #include "support/ftptestserver.h"
 #include "support/patternwindow.h"
 #include "support/pixelpattern.h"
 #include "support/sftptestserver.h"
+#include "support/standinbrowser.h"
 #include "support/xdotool.h"
 
-// A capture uploaded to the user's own FTP or SFTP server, as a user makes it: a known picture
-// on the screen, a drag with the real pointer, Ctrl+Return, and for an SFTP server not seen
-// before the question about its key, answered with a click.
+// A capture uploaded to the user's own FTP or SFTP server or to Dropbox, as a user makes it: a
+// known picture on the screen, a drag with the real pointer, Ctrl+Return, and for an SFTP
+// server not seen before the question about its key, answered with a click.
 namespace {
 
 HostKeyDialog *openHostKeyDialog()
@@ -47,6 +51,7 @@ private slots:
     void captureLandsOnServer_data();
     void captureLandsOnServer();
     void serverChosenInTheSettingsWindow();
+    void dropboxConnectedInTheSettingsWindow();
 
 private:
     // Selects `selection` over a known picture with the real pointer and accepts with
@@ -56,6 +61,8 @@ private:
     Core *m_core = nullptr;
     FtpTestServer m_ftp;
     SftpTestServer m_sftp;
+    DropboxStandIn m_dropbox;
+    StandInBrowser m_browser;
 };
 
 void TestFtpCapture::initTestCase()
@@ -195,6 +202,64 @@ void TestFtpCapture::serverChosenInTheSettingsWindow()
                               QStringLiteral("https://shots.example/") + name, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(
         patternMismatches(QImage(folder + QLatin1Char('/') + name), selection), 0, 20000);
+}
+
+// Dropbox from the settings window: the account connected through the browser, the window
+// shows who is connected and how much space is used, and the next capture's shared link lands
+// on the clipboard.
+void TestFtpCapture::dropboxConnectedInTheSettingsWindow()
+{
+    QVERIFY2(m_dropbox.start(), qPrintable(m_dropbox.server().errorString()));
+    Setting *settings = Setting::instance();
+    TlsTrust::setCaFile(m_dropbox.caFile());
+    settings->setValue(QStringLiteral("ssl_ca_file"), m_dropbox.caFile());
+    for (const char *key : {"dropbox_host_auth", "dropbox_host_api", "dropbox_host_content"})
+        settings->setValue(QLatin1String(key), m_dropbox.host());
+    settings->setValue(QStringLiteral("dropbox_app_key"), QLatin1String(DropboxStandIn::kAppKey));
+    settings->setValue(QStringLiteral("dropbox_app_secret"),
+                       QLatin1String(DropboxStandIn::kAppSecret));
+    settings->setValue(QStringLiteral("type_upload"), QStringLiteral("zelto"));
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
+
+    SettingWidget *window = m_core->settingWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto part = [window](const char *name) {
+        return window->findChild<QWidget *>(QLatin1String(name));
+    };
+    QTest::mouseClick(part("rbDropbox"), Qt::LeftButton);
+    QVERIFY(part("wDropboxAuth")->isVisible());
+    QVERIFY(!part("wDropboxInfo")->isVisible());
+    QTest::mouseClick(part("pbDropboxAuth"), Qt::LeftButton);
+    // The browser is sent to the authorisation page and from there back to Zelto.
+    QTRY_VERIFY_WITH_TIMEOUT(part("wDropboxInfo")->isVisible(), 20000);
+    QCOMPARE(m_browser.opened.size(), 1);
+    QCOMPARE(m_browser.listenerStatus, QList<int>{200});
+    // The account appears whole: never an empty row while its details are still on the way.
+    QVERIFY(!part("wDropboxAuth")->isVisible());
+    QCOMPARE(qobject_cast<QLabel *>(part("lbMailDropbox"))->text(),
+             QStringLiteral("mira@example.org"));
+    QVERIFY2(qobject_cast<QLabel *>(part("lbQuoteDropbox"))->text().contains(QLatin1String("GB")),
+             qPrintable(qobject_cast<QLabel *>(part("lbQuoteDropbox"))->text()));
+    if (!qEnvironmentVariableIsEmpty("ZELTO_KEEP_SHOTS"))
+        window->grab().save(qEnvironmentVariable("ZELTO_KEEP_SHOTS") +
+                            QStringLiteral("/settings-dropbox.png"));
+    QTest::mouseClick(part("pbAccept_3"), Qt::LeftButton);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(settings->getValue(QStringLiteral("type_upload")).toString(),
+             QStringLiteral("dropbox"));
+
+    const QRect selection(130, 150, 101, 67);
+    PatternWindow pattern(QRect(60, 80, 400, 300));
+    pattern.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pattern));
+    QTest::qWait(200);
+    QVERIFY(captureAndAccept(selection));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dropbox.lastSharedLink().isEmpty(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), m_dropbox.lastSharedLink(),
+                              20000);
+    const QStringList stored = m_dropbox.files();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(patternMismatches(QImage::fromData(m_dropbox.file(stored.first())), selection), 0);
 }
 
 QTEST_MAIN(TestFtpCapture)
