@@ -2,145 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
-    <name>Core</name>
-    <message>
-        <source>File not found</source>
-        <translation>Файл не найден</translation>
-    </message>
-    <message>
-        <source>Support</source>
-        <translation>Поддержка</translation>
-    </message>
-    <message>
-        <source>Support and Help</source>
-        <translation>Поддержка и помощь</translation>
-    </message>
-    <message>
-        <source>News about Zelto updates appear in our channel: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;If something does not work, tell us there or write to &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Answers to common questions: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</source>
-        <translation>Новости об обновлениях Zelto публикуются в нашем канале: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Если что-то не работает, сообщите нам там или напишите на &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Ответы на частые вопросы: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</translation>
-    </message>
-    <message>
-        <source>Zelto is already running.</source>
-        <translation>Zelto уже запущен.</translation>
-    </message>
-    <message>
-        <source>The file could not be saved to %1</source>
-        <translation>Не удалось сохранить файл в %1</translation>
-    </message>
-    <message>
-        <source>Zelto - Error</source>
-        <translation>Zelto - Ошибка</translation>
-    </message>
-    <message>
-        <source>Your settings could not be opened, so changes made now will not be kept after Zelto quits.
-
-%1</source>
-        <translation>Не удалось открыть настройки: изменения, сделанные сейчас, не сохранятся после выхода из Zelto.
-
-%1</translation>
-    </message>
-    <message>
-        <source>Your settings file was damaged, so Zelto started with the default settings: log in again and check your hotkeys.
-
-The damaged file is kept as %1</source>
-        <translation>Файл настроек был повреждён, поэтому Zelto запущен с настройками по умолчанию: войдите снова и проверьте сочетания клавиш.
-
-Повреждённый файл сохранён как %1</translation>
-    </message>
-    <message>
-        <source>Your settings file cannot be written, so changes made now will not be kept after Zelto quits.
-
-%1</source>
-        <translation>Файл настроек недоступен для записи, поэтому изменения, сделанные сейчас, не сохранятся после выхода из Zelto.
-
-%1</translation>
-    </message>
-    <message>
-        <source>Autorization</source>
-        <translation>Авторизация</translation>
-    </message>
-    <message>
-        <source>Capture fragment</source>
-        <translation>Фрагмент экрана</translation>
-    </message>
-    <message>
-        <source>Capture fullscreen</source>
-        <translation>Снимок экрана целиком</translation>
-    </message>
-    <message>
-        <source>Copy last link</source>
-        <translation>Скопировать последнюю ссылку</translation>
-    </message>
-    <message>
-        <source>Full screen</source>
-        <translation>Снимок экрана целиком</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>Помощь</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>История</translation>
-    </message>
-    <message>
-        <source>Internet is not available. Save file to disk ?</source>
-        <translation>Нет доступа к интернету. Сохранить на диск?</translation>
-    </message>
-    <message>
-        <source>Open last link</source>
-        <translation>Открыть последнюю ссылку</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Выход</translation>
-    </message>
-    <message>
-        <source>Save file</source>
-        <translation>Сохранить файл</translation>
-    </message>
-    <message>
-        <source>Select folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Внимание</translation>
-    </message>
-    <message>
-        <source>Show the capture tips again</source>
-        <translation>Снова показать подсказки к снимку</translation>
-    </message>
-    <message>
-        <source>Link copied</source>
-        <translation>Ссылка скопирована</translation>
-    </message>
-    <message>
-        <source>Upload failed</source>
-        <translation>Не удалось загрузить</translation>
-    </message>
-    <message>
-        <source>Open image…</source>
-        <translation>Открыть изображение…</translation>
-    </message>
-    <message>
-        <source>Open image</source>
-        <translation>Открыть изображение</translation>
-    </message>
-    <message>
-        <source>Images</source>
-        <translation>Изображения</translation>
-    </message>
-    <message>
-        <source>The image could not be opened:</source>
-        <translation>Не удалось открыть изображение:</translation>
-    </message>
-</context>
-<context>
     <name>Autorization</name>
     <message>
         <source>History</source>
@@ -168,7 +29,7 @@ The damaged file is kept as %1</source>
     </message>
     <message>
         <source>Error start socket</source>
-        <translation type="unfinished"></translation>
+        <translation>Error start socket</translation>
     </message>
     <message>
         <source>Feedback not specified</source>
@@ -218,10 +79,6 @@ The damaged file is kept as %1</source>
         <translation>Войти в Zelto</translation>
     </message>
     <message>
-        <source>Form</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Zelto registration</source>
         <translation>Регистрация в zelto</translation>
     </message>
@@ -251,77 +108,267 @@ The damaged file is kept as %1</source>
     </message>
 </context>
 <context>
-    <name>RegistrationForm</name>
+    <name>CaptureTips</name>
     <message>
-        <source>Recovery password</source>
-        <translation>Восстановить пароль</translation>
+        <source>Drag</source>
+        <translation>Потяните</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Назад</translation>
+        <source>select an area, then drag outside it to resize</source>
+        <translation>выделите область; тяните снаружи, чтобы изменить размер</translation>
     </message>
     <message>
-        <source>Confirm password</source>
-        <translation>Подтверждение пароля</translation>
+        <source>line, arrow, pen, marker, text</source>
+        <translation>линия, стрелка, карандаш, маркер, текст</translation>
     </message>
     <message>
-        <source>E-mail</source>
-        <translation type="unfinished"></translation>
+        <source>rectangle, ellipse, counter, blur, blackout</source>
+        <translation>прямоугольник, эллипс, счётчик, размытие, затемнение</translation>
     </message>
     <message>
-        <source>Enter to zelto</source>
-        <translation>Войти в Zelto</translation>
+        <source>Space</source>
+        <translation>Пробел</translation>
     </message>
     <message>
-        <source>Host</source>
-        <translation>Хост</translation>
+        <source>move and transform</source>
+        <translation>перемещение и трансформация</translation>
     </message>
     <message>
-        <source>Zelto</source>
-        <translation type="unfinished"></translation>
+        <source>undo / redo</source>
+        <translation>отменить / повторить</translation>
     </message>
     <message>
-        <source>Login</source>
-        <translation>Логин</translation>
+        <source>copy the capture</source>
+        <translation>копировать снимок</translation>
     </message>
     <message>
-        <source>Login in using one of the social network, or enter the username and password from zelto</source>
-        <translation>Авторизуйтесь с помощью одной из социальных сетей или введите логин и пароль от Zelto</translation>
+        <source>save it to a file</source>
+        <translation>сохранить в файл</translation>
     </message>
     <message>
-        <source>Next</source>
-        <translation>Далее</translation>
+        <source>Ctrl+Enter, right click</source>
+        <translation>Ctrl+Enter, правый щелчок</translation>
     </message>
     <message>
-        <source>Password</source>
-        <translation>Пароль</translation>
+        <source>publish and copy the link</source>
+        <translation>опубликовать и скопировать ссылку</translation>
     </message>
     <message>
-        <source>Port</source>
-        <translation>Порт</translation>
+        <source>Esc</source>
+        <translation>Esc</translation>
     </message>
     <message>
-        <source>Start use zelto</source>
-        <translation>Начать использовать Zelto</translation>
+        <source>cancel</source>
+        <translation>отмена</translation>
     </message>
     <message>
-        <source>Try set a proxy settings</source>
-        <translation>Задать настройки прокси</translation>
+        <source>Quick keys</source>
+        <translation>Быстрые клавиши</translation>
     </message>
     <message>
-        <source>Welcome to Zelto!</source>
-        <translation>Добро пожаловать в Zelto!</translation>
+        <source>The toolbar beside the selection offers the same with the mouse. These tips are under Help in the tray menu.</source>
+        <translation>Панель рядом с выделением делает то же мышью. Эти подсказки есть в пункте «Помощь» меню в трее.</translation>
     </message>
 </context>
 <context>
-    <name>NetworkExchange</name>
+    <name>Core</name>
     <message>
-        <source>Max upload total size </source>
-        <translation>Максимальный размер загружаемого файла </translation>
+        <source>File not found</source>
+        <translation>Файл не найден</translation>
     </message>
     <message>
-        <source>mb</source>
-        <translation>мб</translation>
+        <source>Support</source>
+        <translation>Поддержка</translation>
+    </message>
+    <message>
+        <source>Support and Help</source>
+        <translation>Поддержка и помощь</translation>
+    </message>
+    <message>
+        <source>News about Zelto updates appear in our channel: &lt;a href=&quot;https://zelto.app/news&quot;&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;If something does not work, tell us there or write to &lt;a href=&quot;mailto:support@zelto.app&quot;&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Answers to common questions: &lt;a href=&quot;https://help.zelto.app&quot;&gt;help.zelto.app&lt;/a&gt;</source>
+        <translation type="vanished">Новости об обновлениях Zelto публикуются в нашем канале: &lt;a href=&quot;https://zelto.app/news&quot;&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Если что-то не работает, сообщите нам там или напишите на &lt;a href=&quot;mailto:support@zelto.app&quot;&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Ответы на частые вопросы: &lt;a href=&quot;https://help.zelto.app&quot;&gt;help.zelto.app&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Zelto is already running.</source>
+        <translation>Zelto уже запущен.</translation>
+    </message>
+    <message>
+        <source>The file could not be saved to %1</source>
+        <translation>Не удалось сохранить файл в %1</translation>
+    </message>
+    <message>
+        <source>Zelto - Error</source>
+        <translation type="vanished">Zelto - Ошибка</translation>
+    </message>
+    <message>
+        <source>Your settings could not be opened, so changes made now will not be kept after Zelto quits.
+
+%1</source>
+        <translation>Не удалось открыть настройки: изменения, сделанные сейчас, не сохранятся после выхода из Zelto.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Your settings file was damaged, so Zelto started with the default settings: log in again and check your hotkeys.
+
+The damaged file is kept as %1</source>
+        <translation>Файл настроек был повреждён, поэтому Zelto запущен с настройками по умолчанию: войдите снова и проверьте сочетания клавиш.
+
+Повреждённый файл сохранён как %1</translation>
+    </message>
+    <message>
+        <source>Your settings file cannot be written, so changes made now will not be kept after Zelto quits.
+
+%1</source>
+        <translation>Файл настроек недоступен для записи, поэтому изменения, сделанные сейчас, не сохранятся после выхода из Zelto.
+
+%1</translation>
+    </message>
+    <message>
+        <source>Autorization</source>
+        <translation>Авторизация</translation>
+    </message>
+    <message>
+        <source>Capture fragment</source>
+        <translation>Фрагмент экрана</translation>
+    </message>
+    <message>
+        <source>Capture fullscreen</source>
+        <translation>Снимок экрана целиком</translation>
+    </message>
+    <message>
+        <source>Copy last link</source>
+        <translation>Скопировать последнюю ссылку</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation type="vanished">Снимок экрана целиком</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Помощь</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>Internet is not available. Save file to disk ?</source>
+        <translation>Нет доступа к интернету. Сохранить на диск?</translation>
+    </message>
+    <message>
+        <source>Open last link</source>
+        <translation>Открыть последнюю ссылку</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Сохранить файл</translation>
+    </message>
+    <message>
+        <source>Select folder</source>
+        <translation>Select folder</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Show the capture tips again</source>
+        <translation>Снова показать подсказки к снимку</translation>
+    </message>
+    <message>
+        <source>Link copied</source>
+        <translation>Ссылка скопирована</translation>
+    </message>
+    <message>
+        <source>Upload failed</source>
+        <translation>Не удалось загрузить</translation>
+    </message>
+    <message>
+        <source>Open image…</source>
+        <translation>Открыть изображение…</translation>
+    </message>
+    <message>
+        <source>Open image</source>
+        <translation>Открыть изображение</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Изображения</translation>
+    </message>
+    <message>
+        <source>The image could not be opened:</source>
+        <translation>Не удалось открыть изображение:</translation>
+    </message>
+    <message>
+        <source>Internet is not available</source>
+        <translation>Интернет недоступен</translation>
+    </message>
+    <message>
+        <source>The capture was not uploaded: %1
+Save file to disk ?</source>
+        <translation>Снимок не загружен: %1
+Сохранить файл на диск ?</translation>
+    </message>
+</context>
+<context>
+    <name>DropboxAuth</name>
+    <message>
+        <source>Dropbox did not tell the account&apos;s name: %1</source>
+        <translation>Dropbox не сообщил имя аккаунта: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ок</translation>
+    </message>
+    <message>
+        <source>Zelto - Error</source>
+        <translation>Zelto - Ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>HandleCurlUpload</name>
+    <message>
+        <source>The files could not be packed into an archive: %1</source>
+        <translation>Не удалось упаковать файлы в архив: %1</translation>
+    </message>
+    <message>
+        <source>There are no files to upload.</source>
+        <translation>Нет файлов для загрузки.</translation>
+    </message>
+    <message>
+        <source>libcurl could not be loaded: %1</source>
+        <translation>Не удалось загрузить libcurl: %1</translation>
+    </message>
+</context>
+<context>
+    <name>HandleDropboxUpload</name>
+    <message>
+        <source>Dropbox account is not auth</source>
+        <translation>Аккаунт Dropbox не авторизован</translation>
+    </message>
+    <message>
+        <source>Dropbox did not answer in time</source>
+        <translation>Dropbox не ответил вовремя</translation>
+    </message>
+    <message>
+        <source>The files could not be packed into an archive: %1</source>
+        <translation>Не удалось упаковать файлы в архив: %1</translation>
     </message>
 </context>
 <context>
@@ -375,18 +422,160 @@ The damaged file is kept as %1</source>
     </message>
 </context>
 <context>
-    <name>HandleCurlUpload</name>
-    <message>
-        <source>The files could not be packed into an archive: %1</source>
-        <translation>Не удалось упаковать файлы в архив: %1</translation>
-    </message>
+    <name>HandlerUpload</name>
     <message>
         <source>There are no files to upload.</source>
         <translation>Нет файлов для загрузки.</translation>
     </message>
     <message>
-        <source>libcurl could not be loaded: %1</source>
-        <translation>Не удалось загрузить libcurl: %1</translation>
+        <source>Uploading to %1 is not available in this version of Zelto.</source>
+        <translation type="vanished">Загрузка в %1 недоступна в этой версии Zelto.</translation>
+    </message>
+    <message>
+        <source>The answer of the service could not be read.</source>
+        <translation>Не удалось прочитать ответ сервиса.</translation>
+    </message>
+    <message>
+        <source>The files could not be packed into an archive: %1</source>
+        <translation>Не удалось упаковать файлы в архив: %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>Не удалось прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Неизвестная ошибка</translation>
+    </message>
+    <message>
+        <source>No file was uploaded (%1): %2</source>
+        <translation>Ни один файл не загружен (%1): %2</translation>
+    </message>
+    <message>
+        <source>These files were not uploaded: %1</source>
+        <translation>Эти файлы не загружены: %1</translation>
+    </message>
+    <message>
+        <source>The file is larger than your account allows.</source>
+        <translation>Файл больше, чем позволяет ваш аккаунт.</translation>
+    </message>
+    <message>
+        <source>You are not logged in to Zelto: log in and try again.</source>
+        <translation>Вы не вошли в Zelto: войдите и попробуйте ещё раз.</translation>
+    </message>
+</context>
+<context>
+    <name>HelpText</name>
+    <message>
+        <source>News about Zelto updates appear in our channel: &lt;a href=&quot;https://zelto.app/news&quot;&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;If something does not work, tell us there or write to &lt;a href=&quot;mailto:support@zelto.app&quot;&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Answers to common questions: &lt;a href=&quot;https://help.zelto.app&quot;&gt;help.zelto.app&lt;/a&gt;</source>
+        <translation>Новости об обновлениях Zelto публикуются в нашем канале: &lt;a href=&quot;https://zelto.app/news&quot;&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Если что-то не работает, сообщите нам там или напишите на &lt;a href=&quot;mailto:support@zelto.app&quot;&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Ответы на частые вопросы: &lt;a href=&quot;https://help.zelto.app&quot;&gt;help.zelto.app&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>not set</source>
+        <translation>не задана</translation>
+    </message>
+    <message>
+        <source>Hotkeys</source>
+        <translation>Горячие клавиши</translation>
+    </message>
+    <message>
+        <source>capture an area</source>
+        <translation>снимок области</translation>
+    </message>
+    <message>
+        <source>capture the whole screen</source>
+        <translation>снимок всего экрана</translation>
+    </message>
+    <message>
+        <source>capture the whole screen and publish it at once</source>
+        <translation>снимок всего экрана с немедленной публикацией</translation>
+    </message>
+    <message>
+        <source>In the capture window</source>
+        <translation>В окне снимка</translation>
+    </message>
+    <message>
+        <source>Shift while drawing</source>
+        <translation>Shift при рисовании</translation>
+    </message>
+    <message>
+        <source>straight lines, squares and circles</source>
+        <translation>прямые линии, квадраты и круги</translation>
+    </message>
+    <message>
+        <source>Ctrl while drawing</source>
+        <translation>Ctrl при рисовании</translation>
+    </message>
+    <message>
+        <source>filled rectangles and ellipses</source>
+        <translation>закрашенные прямоугольники и эллипсы</translation>
+    </message>
+    <message>
+        <source>undo, redo</source>
+        <translation>отменить, повторить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>remove the chosen shape</source>
+        <translation>удалить выбранную фигуру</translation>
+    </message>
+    <message>
+        <source>Drag</source>
+        <translation>Потяните</translation>
+    </message>
+    <message>
+        <source>select an area, then drag outside it to resize</source>
+        <translation>выделите область; тяните снаружи, чтобы изменить размер</translation>
+    </message>
+    <message>
+        <source>line, arrow, pen, marker, text</source>
+        <translation>линия, стрелка, карандаш, маркер, текст</translation>
+    </message>
+    <message>
+        <source>rectangle, ellipse, counter, blur, blackout</source>
+        <translation>прямоугольник, эллипс, счётчик, размытие, затемнение</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Пробел</translation>
+    </message>
+    <message>
+        <source>move and transform</source>
+        <translation>перемещение и трансформация</translation>
+    </message>
+    <message>
+        <source>copy the capture</source>
+        <translation>копировать снимок</translation>
+    </message>
+    <message>
+        <source>save it to a file</source>
+        <translation>сохранить в файл</translation>
+    </message>
+    <message>
+        <source>Ctrl+Enter, right click</source>
+        <translation>Ctrl+Enter, правый щелчок</translation>
+    </message>
+    <message>
+        <source>publish and copy the link</source>
+        <translation>опубликовать и скопировать ссылку</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>отмена</translation>
+    </message>
+</context>
+<context>
+    <name>HookKeybord</name>
+    <message>
+        <source>Another program already uses the hotkey %1, so it does not start a capture. Choose another combination in the settings.</source>
+        <translation>Сочетание клавиш %1 уже занято другой программой, поэтому оно не запускает снимок. Выберите другое сочетание в настройках.</translation>
     </message>
 </context>
 <context>
@@ -417,117 +606,6 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
-    <name>HandleDropboxUpload</name>
-    <message>
-        <source>Dropbox account is not auth</source>
-        <translation>Аккаунт Dropbox не авторизован</translation>
-    </message>
-</context>
-<context>
-    <name>UploadWidget</name>
-    <message>
-        <source>Do not show this window</source>
-        <translation>Больше не показывать это окно</translation>
-    </message>
-    <message>
-        <source>Download update</source>
-        <translation>Загрузка</translation>
-    </message>
-    <message>
-        <source>Zelto - Upload</source>
-        <translation>Zelto - Загрузка</translation>
-    </message>
-    <message>
-        <source>Link is copy</source>
-        <translation>Ссылка скопирована</translation>
-    </message>
-</context>
-<context>
-    <name>SurfaceWindow</name>
-    <message>
-        <source>Cancel screen capture? All changes whill be lost!</source>
-        <translation>Отменить скриншот? Все изменения будут потеряны!</translation>
-    </message>
-    <message>
-        <source>Do not show this window</source>
-        <translation>Больше не показывать это окно</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>Нет</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>Да</translation>
-    </message>
-</context>
-<context>
-    <name>ToolBarMenu</name>
-    <message>
-        <source>Copy</source>
-        <translation>Копировать</translation>
-    </message>
-    <message>
-        <source>E-mail</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Facebook</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Odnoklassniki</source>
-        <translation>Одноклассники</translation>
-    </message>
-    <message>
-        <source>Public</source>
-        <translation>Опубликовать</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Сохранить</translation>
-    </message>
-    <message>
-        <source>Twitter</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Vkontakte</source>
-        <translation>Вконтакте</translation>
-    </message>
-</context>
-<context>
-    <name>ProxyForm</name>
-    <message>
-        <source>Accept</source>
-        <translation>Применить</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-    <message>
-        <source>Host:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Zelto - Proxy</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Port:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>User:</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>MessageDialog</name>
     <message>
         <source>Cancel</source>
@@ -543,36 +621,45 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
-    <name>ErrorWidget</name>
+    <name>NetworkExchange</name>
     <message>
-        <source>Error</source>
-        <translation>Ошибка</translation>
+        <source>Max upload total size </source>
+        <translation>Максимальный размер загружаемого файла </translation>
     </message>
     <message>
-        <source>Ok</source>
-        <translation>Ок</translation>
-    </message>
-    <message>
-        <source>Zelto - Error</source>
-        <translation>Zelto - Ошибка</translation>
+        <source>mb</source>
+        <translation>мб</translation>
     </message>
 </context>
 <context>
-    <name>SelectSettingsKeyWidget</name>
+    <name>ProxyForm</name>
     <message>
-        <source>Form</source>
-        <translation type="unfinished"></translation>
+        <source>Accept</source>
+        <translation>Применить</translation>
     </message>
     <message>
-        <source>Set new hotkey with ⇧ or ⌘, or Esс for cancel.</source>
-        <translation>Set new hotkey with ⇧ or ⌘, or Esс for cancel.</translation>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
-</context>
-<context>
-    <name>HookKeybord</name>
     <message>
-        <source>Another program already uses the hotkey %1, so it does not start a capture. Choose another combination in the settings.</source>
-        <translation>Сочетание клавиш %1 уже занято другой программой, поэтому оно не запускает снимок. Выберите другое сочетание в настройках.</translation>
+        <source>Host:</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>Zelto - Proxy</source>
+        <translation>Zelto - Proxy</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>User:</translation>
     </message>
 </context>
 <context>
@@ -619,7 +706,7 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
     <message>
         <source>No error</source>
-        <translation type="unfinished"></translation>
+        <translation>No error</translation>
     </message>
     <message>
         <source>Operation canceled</source>
@@ -691,10 +778,152 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
+    <name>QDropboxAuth</name>
+    <message>
+        <source>Zelto cannot receive Dropbox&apos;s answer: port %1 on 127.0.0.1 is taken (%2). Close the program that uses it and try again.</source>
+        <translation>Zelto не может принять ответ Dropbox: порт %1 на 127.0.0.1 занят (%2). Закройте программу, которая его использует, и попробуйте снова.</translation>
+    </message>
+    <message>
+        <source>Dropbox access was not granted.</source>
+        <translation>Доступ к Dropbox не предоставлен.</translation>
+    </message>
+    <message>
+        <source>Dropbox access was not granted: %1</source>
+        <translation>Доступ к Dropbox не предоставлен: %1</translation>
+    </message>
+    <message>
+        <source>Dropbox did not answer within 5 minutes; try again.</source>
+        <translation>Dropbox не ответил за 5 минут; попробуйте снова.</translation>
+    </message>
+    <message>
+        <source>Dropbox refused the authorisation: %1</source>
+        <translation>Dropbox отклонил авторизацию: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QDropboxFile</name>
+    <message>
+        <source>the Dropbox login has expired; connect the account again</source>
+        <translation>вход в Dropbox истёк; подключите аккаунт снова</translation>
+    </message>
+</context>
+<context>
+    <name>RegistrationForm</name>
+    <message>
+        <source>Recovery password</source>
+        <translation>Восстановить пароль</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <translation>Подтверждение пароля</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Enter to zelto</source>
+        <translation>Войти в Zelto</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Хост</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Логин</translation>
+    </message>
+    <message>
+        <source>Login in using one of the social network, or enter the username and password from zelto</source>
+        <translation>Авторизуйтесь с помощью одной из социальных сетей или введите логин и пароль от Zelto</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Далее</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Порт</translation>
+    </message>
+    <message>
+        <source>Start use zelto</source>
+        <translation>Начать использовать Zelto</translation>
+    </message>
+    <message>
+        <source>Try set a proxy settings</source>
+        <translation>Задать настройки прокси</translation>
+    </message>
+    <message>
+        <source>Welcome to Zelto!</source>
+        <translation>Добро пожаловать в Zelto!</translation>
+    </message>
+</context>
+<context>
+    <name>SandboxPermissions</name>
+    <message>
+        <source>Все необходимые разрешения предоставлены ✓</source>
+        <translation>Все необходимые разрешения предоставлены ✓</translation>
+    </message>
+    <message>
+        <source>Требуется %1 из %2 разрешений</source>
+        <translation>Требуется %1 из %2 разрешений</translation>
+    </message>
+</context>
+<context>
+    <name>SelectSettingsKeyWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Set new hotkey with ⇧ or ⌘, or Esс for cancel.</source>
+        <translation>Set new hotkey with ⇧ or ⌘, or Esс for cancel.</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceProbe</name>
+    <message>
+        <source>The address must look like https://zelto.example.org.</source>
+        <translation>Адрес должен выглядеть как https://zelto.example.org.</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not trusted: %2. Name the CA file that signed it.</source>
+        <translation>Сертификату %1 нет доверия: %2. Укажите файл CA, которым он подписан.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached: %2</source>
+        <translation>%1 недоступен: %2</translation>
+    </message>
+    <message>
+        <source>%1 answers. Log in to use it.</source>
+        <translation>%1 отвечает. Войдите, чтобы пользоваться им.</translation>
+    </message>
+    <message>
+        <source>%1 answers, but refuses your account: log in again.</source>
+        <translation>%1 отвечает, но не принимает вашу учётную запись: войдите снова.</translation>
+    </message>
+    <message>
+        <source>%1 answers and accepts your account.</source>
+        <translation>%1 отвечает и принимает вашу учётную запись.</translation>
+    </message>
+    <message>
+        <source>%1 answers, but not as a Zelto service (HTTP %2).</source>
+        <translation>%1 отвечает, но это не сервис Zelto (HTTP %2).</translation>
+    </message>
+</context>
+<context>
     <name>SettingWidget</name>
     <message>
         <source>Zelto - Settings</source>
-        <translation>Zelto - Настройки</translation>
+        <translation type="vanished">Zelto - Настройки</translation>
     </message>
     <message>
         <source>Autorization</source>
@@ -794,7 +1023,7 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
     <message>
         <source>Hoot key</source>
-        <translation>Горячие клавиши</translation>
+        <translation type="vanished">Горячие клавиши</translation>
     </message>
     <message>
         <source>Upload to:</source>
@@ -950,6 +1179,25 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
+    <name>SurfaceWindow</name>
+    <message>
+        <source>Cancel screen capture? All changes whill be lost!</source>
+        <translation>Отменить скриншот? Все изменения будут потеряны!</translation>
+    </message>
+    <message>
+        <source>Do not show this window</source>
+        <translation>Больше не показывать это окно</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+</context>
+<context>
     <name>ToolBar</name>
     <message>
         <source>&lt;b&gt;Tool Move and transform&lt;/b&gt;</source>
@@ -1000,7 +1248,7 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
         <translation>Подложка</translation>
     </message>
     <message>
-        <source>Space - Switching to tool "Move"</source>
+        <source>Space - Switching to tool &quot;Move&quot;</source>
         <translation>Пробел - переключение на инструмент «Перемещение»</translation>
     </message>
     <message>
@@ -1031,262 +1279,64 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
         <translation>+ Shift - квадрат.
 + Ctrl - закрашенный.</translation>
     </message>
-</context>
-<context>
-    <name>HandlerUpload</name>
     <message>
-        <source>There are no files to upload.</source>
-        <translation>Нет файлов для загрузки.</translation>
+        <source>⇧ - Drawing a straight line</source>
+        <translation>⇧ - Рисование прямой линии</translation>
     </message>
     <message>
-        <source>Uploading to %1 is not available in this version of Zelto.</source>
-        <translation>Загрузка в %1 недоступна в этой версии Zelto.</translation>
+        <source>⇧ - draw square.
+⌘ - draws a filled.</source>
+        <translation>⇧ - рисует квадрат.
+⌘ - рисует с заливкой.</translation>
     </message>
     <message>
-        <source>The answer of the service could not be read.</source>
-        <translation>Не удалось прочитать ответ сервиса.</translation>
+        <source>⇧ - draw circle.
+⌘ - draws a filled.</source>
+        <translation>⇧ - рисует круг.
+⌘ - рисует с заливкой.</translation>
     </message>
     <message>
-        <source>The files could not be packed into an archive: %1</source>
-        <translation>Не удалось упаковать файлы в архив: %1</translation>
+        <source>⇧ - drawing a straight line at angles of 45°.</source>
+        <translation>⇧ - рисование прямой линии под углами, кратными 45°.</translation>
     </message>
     <message>
-        <source>%1 could not be read: %2</source>
-        <translation>Не удалось прочитать %1: %2</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Неизвестная ошибка</translation>
-    </message>
-    <message>
-        <source>No file was uploaded (%1): %2</source>
-        <translation>Ни один файл не загружен (%1): %2</translation>
-    </message>
-    <message>
-        <source>These files were not uploaded: %1</source>
-        <translation>Эти файлы не загружены: %1</translation>
-    </message>
-    <message>
-        <source>The file is larger than your account allows.</source>
-        <translation>Файл больше, чем позволяет ваш аккаунт.</translation>
-    </message>
-    <message>
-        <source>You are not logged in to Zelto: log in and try again.</source>
-        <translation>Вы не вошли в Zelto: войдите и попробуйте ещё раз.</translation>
+        <source>⇧ - drawing arrows at angles of 45°.</source>
+        <translation>⇧ - рисование стрелок под углами, кратными 45°.</translation>
     </message>
 </context>
 <context>
-    <name>Core</name>
+    <name>ToolBarMenu</name>
     <message>
-        <source>Internet is not available</source>
-        <translation>Интернет недоступен</translation>
+        <source>Copy</source>
+        <translation>Копировать</translation>
     </message>
     <message>
-        <source>The capture was not uploaded: %1
-Save file to disk ?</source>
-        <translation>Снимок не загружен: %1
-Сохранить файл на диск ?</translation>
-    </message>
-</context>
-<context>
-    <name>CaptureTips</name>
-    <message>
-        <source>Drag</source>
-        <translation>Потяните</translation>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
     </message>
     <message>
-        <source>select an area, then drag outside it to resize</source>
-        <translation>выделите область; тяните снаружи, чтобы изменить размер</translation>
+        <source>Facebook</source>
+        <translation>Facebook</translation>
     </message>
     <message>
-        <source>line, arrow, pen, marker, text</source>
-        <translation>линия, стрелка, карандаш, маркер, текст</translation>
+        <source>Odnoklassniki</source>
+        <translation>Одноклассники</translation>
     </message>
     <message>
-        <source>rectangle, ellipse, counter, blur, blackout</source>
-        <translation>прямоугольник, эллипс, счётчик, размытие, затемнение</translation>
+        <source>Public</source>
+        <translation>Опубликовать</translation>
     </message>
     <message>
-        <source>Space</source>
-        <translation>Пробел</translation>
+        <source>Save</source>
+        <translation>Сохранить</translation>
     </message>
     <message>
-        <source>move and transform</source>
-        <translation>перемещение и трансформация</translation>
+        <source>Twitter</source>
+        <translation>Twitter</translation>
     </message>
     <message>
-        <source>undo / redo</source>
-        <translation>отменить / повторить</translation>
-    </message>
-    <message>
-        <source>copy the capture</source>
-        <translation>копировать снимок</translation>
-    </message>
-    <message>
-        <source>save it to a file</source>
-        <translation>сохранить в файл</translation>
-    </message>
-    <message>
-        <source>Ctrl+Enter, right click</source>
-        <translation>Ctrl+Enter, правый щелчок</translation>
-    </message>
-    <message>
-        <source>publish and copy the link</source>
-        <translation>опубликовать и скопировать ссылку</translation>
-    </message>
-    <message>
-        <source>Esc</source>
-        <translation>Esc</translation>
-    </message>
-    <message>
-        <source>cancel</source>
-        <translation>отмена</translation>
-    </message>
-    <message>
-        <source>Quick keys</source>
-        <translation>Быстрые клавиши</translation>
-    </message>
-    <message>
-        <source>The toolbar beside the selection offers the same with the mouse. These tips are under Help in the tray menu.</source>
-        <translation>Панель рядом с выделением делает то же мышью. Эти подсказки есть в пункте «Помощь» меню в трее.</translation>
-    </message>
-</context>
-<context>
-    <name>HelpText</name>
-    <message>
-        <source>News about Zelto updates appear in our channel: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;If something does not work, tell us there or write to &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Answers to common questions: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</source>
-        <translation>Новости об обновлениях Zelto публикуются в нашем канале: &lt;a href="https://zelto.app/news"&gt;zelto.app/news&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Если что-то не работает, сообщите нам там или напишите на &lt;a href="mailto:support@zelto.app"&gt;support@zelto.app&lt;/a&gt;.&lt;br&gt;&lt;br&gt;Ответы на частые вопросы: &lt;a href="https://help.zelto.app"&gt;help.zelto.app&lt;/a&gt;</translation>
-    </message>
-    <message>
-        <source>not set</source>
-        <translation>не задана</translation>
-    </message>
-    <message>
-        <source>Hotkeys</source>
-        <translation>Горячие клавиши</translation>
-    </message>
-    <message>
-        <source>capture an area</source>
-        <translation>снимок области</translation>
-    </message>
-    <message>
-        <source>capture the whole screen</source>
-        <translation>снимок всего экрана</translation>
-    </message>
-    <message>
-        <source>capture the whole screen and publish it at once</source>
-        <translation>снимок всего экрана с немедленной публикацией</translation>
-    </message>
-    <message>
-        <source>In the capture window</source>
-        <translation>В окне снимка</translation>
-    </message>
-    <message>
-        <source>Shift while drawing</source>
-        <translation>Shift при рисовании</translation>
-    </message>
-    <message>
-        <source>straight lines, squares and circles</source>
-        <translation>прямые линии, квадраты и круги</translation>
-    </message>
-    <message>
-        <source>Ctrl while drawing</source>
-        <translation>Ctrl при рисовании</translation>
-    </message>
-    <message>
-        <source>filled rectangles and ellipses</source>
-        <translation>закрашенные прямоугольники и эллипсы</translation>
-    </message>
-    <message>
-        <source>undo, redo</source>
-        <translation>отменить, повторить</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Delete</translation>
-    </message>
-    <message>
-        <source>remove the chosen shape</source>
-        <translation>удалить выбранную фигуру</translation>
-    </message>
-    <message>
-        <source>Drag</source>
-        <translation>Потяните</translation>
-    </message>
-    <message>
-        <source>select an area, then drag outside it to resize</source>
-        <translation>выделите область; тяните снаружи, чтобы изменить размер</translation>
-    </message>
-    <message>
-        <source>line, arrow, pen, marker, text</source>
-        <translation>линия, стрелка, карандаш, маркер, текст</translation>
-    </message>
-    <message>
-        <source>rectangle, ellipse, counter, blur, blackout</source>
-        <translation>прямоугольник, эллипс, счётчик, размытие, затемнение</translation>
-    </message>
-    <message>
-        <source>Space</source>
-        <translation>Пробел</translation>
-    </message>
-    <message>
-        <source>move and transform</source>
-        <translation>перемещение и трансформация</translation>
-    </message>
-    <message>
-        <source>copy the capture</source>
-        <translation>копировать снимок</translation>
-    </message>
-    <message>
-        <source>save it to a file</source>
-        <translation>сохранить в файл</translation>
-    </message>
-    <message>
-        <source>Ctrl+Enter, right click</source>
-        <translation>Ctrl+Enter, правый щелчок</translation>
-    </message>
-    <message>
-        <source>publish and copy the link</source>
-        <translation>опубликовать и скопировать ссылку</translation>
-    </message>
-    <message>
-        <source>Esc</source>
-        <translation>Esc</translation>
-    </message>
-    <message>
-        <source>cancel</source>
-        <translation>отмена</translation>
-    </message>
-</context>
-<context>
-    <name>ServiceProbe</name>
-    <message>
-        <source>The address must look like https://zelto.example.org.</source>
-        <translation>Адрес должен выглядеть как https://zelto.example.org.</translation>
-    </message>
-    <message>
-        <source>The certificate of %1 is not trusted: %2. Name the CA file that signed it.</source>
-        <translation>Сертификату %1 нет доверия: %2. Укажите файл CA, которым он подписан.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be reached: %2</source>
-        <translation>%1 недоступен: %2</translation>
-    </message>
-    <message>
-        <source>%1 answers. Log in to use it.</source>
-        <translation>%1 отвечает. Войдите, чтобы пользоваться им.</translation>
-    </message>
-    <message>
-        <source>%1 answers, but refuses your account: log in again.</source>
-        <translation>%1 отвечает, но не принимает вашу учётную запись: войдите снова.</translation>
-    </message>
-    <message>
-        <source>%1 answers and accepts your account.</source>
-        <translation>%1 отвечает и принимает вашу учётную запись.</translation>
-    </message>
-    <message>
-        <source>%1 answers, but not as a Zelto service (HTTP %2).</source>
-        <translation>%1 отвечает, но это не сервис Zelto (HTTP %2).</translation>
+        <source>Vkontakte</source>
+        <translation>Вконтакте</translation>
     </message>
 </context>
 <context>
@@ -1298,6 +1348,25 @@ Save file to disk ?</source>
     <message>
         <source>Version %1 is available: %2</source>
         <translation>Доступна версия %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UploadWidget</name>
+    <message>
+        <source>Do not show this window</source>
+        <translation>Больше не показывать это окно</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>Загрузка</translation>
+    </message>
+    <message>
+        <source>Zelto - Upload</source>
+        <translation>Zelto - Загрузка</translation>
+    </message>
+    <message>
+        <source>Link is copy</source>
+        <translation>Ссылка скопирована</translation>
     </message>
 </context>
 </TS>

@@ -88,7 +88,7 @@ SettingWidget::SettingWidget(Autorization *account, HookKeybord *hotkeys, QWidge
     connect(settings, &Setting::languageChanged, this, &SettingWidget::languageChange);
 
     updateData();
-    setWindowTitle(text("Autorization"));
+    setWindowTitle(text(QT_TRANSLATE_NOOP("SettingWidget", "Autorization")));
     checkPage();
 }
 
@@ -252,11 +252,11 @@ void SettingWidget::updateValue(const QString &name, const QVariant &value)
 void SettingWidget::languageChange()
 {
     const QList<QAction *> actions = m_pages->actions();
-    actions.at(0)->setText(text("Autorization"));
-    actions.at(1)->setText(text("Settings"));
-    actions.at(2)->setText(text("Hot keys"));
+    actions.at(0)->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Autorization")));
+    actions.at(1)->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Settings")));
+    actions.at(2)->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Hot keys")));
     actions.at(3)->setText(QStringLiteral("Разрешения"));
-    actions.at(4)->setText(text("Feedback"));
+    actions.at(4)->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Feedback")));
     m_account->retranslate();
     m_general->retranslate();
     m_hotkeyPage->retranslate();

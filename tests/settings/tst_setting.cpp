@@ -40,6 +40,8 @@ private slots:
     void resetDefaultKeepsPersonalValues();
     void resetHootKeyOnlyTouchesHotkeys();
     void languageLoadsCatalogue();
+    void catalogueEntries_data();
+    void catalogueEntries();
     void userIdIsStable();
 
 private:
@@ -271,6 +273,74 @@ void TestSetting::languageLoadsCatalogue()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(tr("Core", "Settings"), QStringLiteral("Настройки"));
     QCOMPARE(storedSettingText(QStringLiteral("language")), QStringLiteral("de"));
+}
+
+void TestSetting::catalogueEntries_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("russian");
+    QTest::addColumn<QString>("english");
+
+    const auto row = [](const char *context, const char *source, const char *russian,
+                        const char *english) {
+        QTest::newRow(QByteArray(context).append(": ").append(source).constData())
+            << QString::fromUtf8(context) << QString::fromUtf8(source) << QString::fromUtf8(russian)
+            << QString::fromUtf8(english);
+    };
+    // The English catalogue rewrites some texts; where a language keeps the source, so does
+    // the row.
+    row("Core", "Save file", "Сохранить файл", "Save");
+    row("Core", "Select folder", "Select folder", "Select a folder");
+    row("Autorization", "Your review posted!",
+        "Спасибо за ваш комментарий, мы обязательно свяжемся с вами в ближайшее время!",
+        "Thanks for you comment, we will get in touch soon.");
+    row("AutorizationWidget", "Registration", "Регистрация", "Sign Up");
+    row("AutorizationWidget", "You can also log in using your account on the social networks",
+        "Вы так же можете зарегистрироваться с помощью вашего аккаунта в социальной сети",
+        "You can also log in using your account on the social networks");
+    row("RegistrationForm", "Try set a proxy settings", "Задать настройки прокси",
+        "Set your proxy settings");
+    row("NetworkExchange", "mb", "мб", "MB");
+    row("HandleFTPUpload", "FTP host is null", "Не задан хост FTP", "FTP host is null");
+    row("HandleSFTPUpload", "SFTP connection is avaliable", "SFTP соединение установлено",
+        "SFTP connection is avaliable");
+    row("HandleDropboxUpload", "Dropbox account is not auth", "Аккаунт Dropbox не авторизован",
+        "Dropbox account is not auth");
+    row("UploadWidget", "Link is copy", "Ссылка скопирована", "Link is copied");
+    row("SurfaceWindow", "Cancel screen capture? All changes whill be lost!",
+        "Отменить скриншот? Все изменения будут потеряны!",
+        "Do you want to cancel? All changes will be lost!");
+    row("ToolBarMenu", "Public", "Опубликовать", "Publish");
+    row("ProxyForm", "Zelto - Proxy", "Zelto - Proxy", "Proxy");
+    row("MessageDialog", "Ok", "Ок", "OK");
+    row("ErrorWidget", "Zelto - Error", "Zelto - Ошибка", "Zelto - Error");
+    row("SelectSettingsKeyWidget", "Set new hotkey with ⇧ or ⌘, or Esс for cancel.",
+        "Set new hotkey with ⇧ or ⌘, or Esс for cancel.",
+        "Set new hotkey with ⇧ or ⌘, or press Esс to cancel.");
+    row("QApplication", "Unknown content", "Неопознаное соединение",
+        "Unknown connection соединение");
+    row("QApplication", "GB", "гб", "GB");
+    row("SettingWidget", "Usage", "Занято", "Unavailable");
+    row("SettingWidget", "Show info window after uploading on server",
+        "После окончания загрузки выводить информационное окно",
+        "Show information window after download");
+    row("ToolBar", "<b>Tool Blackout</b>", "<b>Затемнение</b>", "<b>Obfuscation Tool</b>");
+    row("ToolBar", "<b>Tool Marker</b>", "<b>Маркер</b>", "<b>Tool Marker</b>");
+}
+
+void TestSetting::catalogueEntries()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, russian);
+    QFETCH(QString, english);
+    const QByteArray contextText = context.toUtf8();
+    const QByteArray sourceText = source.toUtf8();
+    s->setLanguage(QStringLiteral("ru"));
+    QCOMPARE(QCoreApplication::translate(contextText.constData(), sourceText.constData()), russian);
+    s->setLanguage(QStringLiteral("en"));
+    QCOMPARE(QCoreApplication::translate(contextText.constData(), sourceText.constData()), english);
 }
 
 void TestSetting::userIdIsStable()

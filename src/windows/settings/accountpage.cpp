@@ -456,14 +456,14 @@ void AccountPage::probeService()
 
 QString AccountPage::sizeText(qint64 bytes)
 {
-    const auto unit = [](const char *name) {
-        return QCoreApplication::translate("QApplication", name);
-    };
     if (bytes < 1048576)
-        return QString::number(bytes / 1024.0, 'f', 2) + QLatin1Char(' ') + unit("KB");
+        return QString::number(bytes / 1024.0, 'f', 2) + QLatin1Char(' ') +
+               QCoreApplication::translate("QApplication", "KB");
     if (bytes < 1073741824)
-        return QString::number(bytes / 1048576.0, 'f', 2) + QLatin1Char(' ') + unit("MB");
-    return QString::number(bytes / 1073741824.0, 'f', 2) + QLatin1Char(' ') + unit("GB");
+        return QString::number(bytes / 1048576.0, 'f', 2) + QLatin1Char(' ') +
+               QCoreApplication::translate("QApplication", "MB");
+    return QString::number(bytes / 1073741824.0, 'f', 2) + QLatin1Char(' ') +
+           QCoreApplication::translate("QApplication", "GB");
 }
 
 void AccountPage::setDropboxAccount(bool connected, const QString &name, const QString &mail,

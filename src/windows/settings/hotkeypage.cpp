@@ -132,25 +132,30 @@ void HotkeyPage::addReference(QGridLayout *grid, int row, const QString &keys, Q
 
 void HotkeyPage::retranslate()
 {
-    m_main->setText(text("Main"));
-    m_captionScreen->setText(text("Fragment screen"));
-    m_captionFull->setText(text("Full screen"));
-    m_captionQuick->setText(text("Quick full screen"));
+    m_main->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Main")));
+    m_captionScreen->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Fragment screen")));
+    m_captionFull->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Full screen")));
+    m_captionQuick->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Quick full screen")));
     for (QPushButton *button : {pbHootScreenChange, pbHootFullChange, pbHootQuickChange})
-        button->setText(text("Change"));
-    m_additionally->setText(text("Additionally"));
-    m_refCopy->setText(text("Copy screenshot to the clipboard"));
-    m_refSubmit->setText(text("Submit a screenshot to the server"));
-    m_refSave->setText(text("Save the screenshot on your computer"));
-    m_refCancel->setText(text("Cancel screenshot"));
-    m_social->setText(text("Social"));
-    m_refFacebook->setText(text("Submit a screenshot to Facebook.com"));
-    m_refTwitter->setText(text("Submit a screenshot to Twitter.com"));
-    m_refVk->setText(text("Submit a screenshot to VK.com"));
-    m_refOk->setText(text("Submit a screenshot to Ok.com"));
-    pbDefault_2->setText(text("Default"));
-    pbAccept_2->setText(text("Apply"));
-    pbCancel_2->setText(text("Cancel"));
+        button->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Change")));
+    m_additionally->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Additionally")));
+    m_refCopy->setText(
+        text(QT_TRANSLATE_NOOP("SettingWidget", "Copy screenshot to the clipboard")));
+    m_refSubmit->setText(
+        text(QT_TRANSLATE_NOOP("SettingWidget", "Submit a screenshot to the server")));
+    m_refSave->setText(
+        text(QT_TRANSLATE_NOOP("SettingWidget", "Save the screenshot on your computer")));
+    m_refCancel->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Cancel screenshot")));
+    m_social->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Social")));
+    m_refFacebook->setText(
+        text(QT_TRANSLATE_NOOP("SettingWidget", "Submit a screenshot to Facebook.com")));
+    m_refTwitter->setText(
+        text(QT_TRANSLATE_NOOP("SettingWidget", "Submit a screenshot to Twitter.com")));
+    m_refVk->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Submit a screenshot to VK.com")));
+    m_refOk->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Submit a screenshot to Ok.com")));
+    pbDefault_2->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Default")));
+    pbAccept_2->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Apply")));
+    pbCancel_2->setText(text(QT_TRANSLATE_NOOP("SettingWidget", "Cancel")));
     m_sheet->changeLanguage();
 }
 
@@ -158,7 +163,7 @@ void HotkeyPage::display(QLabel *label, const QString &stored)
 {
     label->setProperty(kStored, stored);
     const QString shown = HookKeybord::displayText(stored);
-    label->setText(shown.isEmpty() ? text("not set") : shown);
+    label->setText(shown.isEmpty() ? text(QT_TRANSLATE_NOOP("SettingWidget", "not set")) : shown);
 }
 
 void HotkeyPage::load()
