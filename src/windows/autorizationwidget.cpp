@@ -95,11 +95,7 @@ void AutorizationWidget::init()
     titleFont.setBold(true);
     titleFont.setPointSize(titleFont.pointSize() + 4);
     m_ui->lbTitle->setFont(titleFont);
-    m_ui->lbRecoveryPassword->setText(
-        QStringLiteral("<a href=\"https://%1/accounts/recovery\" style=\"color: #009ed8; "
-                       "text-decoration: none;\">%2</a>")
-            .arg(m_endpoints->hostUrlAuth(),
-                 QCoreApplication::translate("RegistrationForm", "Recovery password")));
+    setRecoveryLink();
 
     // Social badges: the network's initials on its colour, drawn rather than shipped.
     const QList<QPair<QLabel *, QPair<QString, QColor>>> badges = {
@@ -179,6 +175,7 @@ void AutorizationWidget::nextCicked()
         settings->setValue(QStringLiteral("proxy_user"), m_ui->leProxyLogin->text());
         // Stored encrypted, as the proxy sheet stores it.
         settings->setValue(QStringLiteral("proxy_password"), m_ui->leProxyPassword->text(), true);
+        m_proxyStep = false;
         m_ui->lbTitle->setText(QStringLiteral("Enter to Zelto"));
         m_ui->wProxySetting->hide();
         m_ui->wLogin->show();
@@ -193,6 +190,64 @@ void AutorizationWidget::nextCicked()
     default:
         break;
     }
+}
+
+void AutorizationWidget::setRecoveryLink()
+{
+    m_ui->lbRecoveryPassword->setText(
+        QStringLiteral("<a href=\"https://%1/accounts/recovery\" style=\"color: #009ed8; "
+                       "text-decoration: none;\">%2</a>")
+            .arg(m_endpoints->hostUrlAuth(),
+                 QCoreApplication::translate("RegistrationForm", "Recovery password")));
+}
+
+void AutorizationWidget::applyStepTexts()
+{
+    if (m_proxyStep) {
+        m_ui->lbTitle->setText(tr("Proxy settings"));
+        return;
+    }
+    const bool registration = m_step == Autorization::CheckRegistration;
+    m_ui->lbTitle->setText(registration ? tr("Zelto registration") : tr("Enter to zelto"));
+    m_ui->lbAuthMessage->setText(
+        registration ? tr("You can also log in using your account on the social networks")
+                     : tr("Login in using one of the social network, or enter the username and "
+                          "password from zelto"));
+    switch (m_step) {
+    case Autorization::CheckEmail:
+    case Autorization::NoneAuth:
+        m_ui->pbNext->setText(tr("Next"));
+        break;
+    case Autorization::CheckPassword:
+        m_ui->pbNext->setText(tr("Enter"));
+        break;
+    case Autorization::CheckRegistration:
+        m_ui->pbNext->setText(tr("Registration"));
+        break;
+    default:
+        break;
+    }
+}
+
+void AutorizationWidget::applyStartTexts()
+{
+    m_ui->lbStartImage->setToolTip(
+        tr("Zelto lives in the tray: click its icon to capture the screen."));
+    m_ui->lbStartHint->setText(
+        tr("Zelto lives in the tray: click its icon to capture the screen."));
+    userNameChanges(m_account->name());
+}
+
+void AutorizationWidget::changeEvent(QEvent *event)
+{
+    BasicWindow::changeEvent(event);
+    // The form is built on first show; a language change before that has nothing to redo.
+    if (event->type() != QEvent::LanguageChange || !m_ui->lbTitle)
+        return;
+    m_ui->retranslateUi(this);
+    setRecoveryLink();
+    applyStepTexts();
+    applyStartTexts();
 }
 
 void AutorizationWidget::backClicked()
@@ -219,21 +274,16 @@ void AutorizationWidget::authFinish()
     m_ui->startWidget->show();
     m_ui->regWidget->hide();
     m_ui->lbStartImage->setPixmap(panelPicture(m_trayIcon ? m_trayIcon->icon() : QIcon()));
-    m_ui->lbStartImage->setToolTip(
-        tr("Zelto lives in the tray: click its icon to capture the screen."));
-    m_ui->lbStartHint->setText(
-        tr("Zelto lives in the tray: click its icon to capture the screen."));
-    userNameChanges(m_account->name());
+    applyStartTexts();
     QCoreApplication::processEvents();
 }
 
 void AutorizationWidget::statusAutorizationChanged(Autorization::StatusAutorization step)
 {
     stopLoadAnimation();
-    m_ui->lbTitle->setText(tr("Enter to zelto"));
-    m_ui->lbAuthMessage->setText(
-        tr("Login in using one of the social network, or enter the username and password from "
-           "zelto"));
+    m_step = step;
+    m_proxyStep = false;
+    applyStepTexts();
     m_ui->pbBack->hide();
     switch (step) {
     case Autorization::CheckEmail:
@@ -250,26 +300,20 @@ void AutorizationWidget::statusAutorizationChanged(Autorization::StatusAutorizat
         m_ui->lbRecoveryPassword->show();
         m_ui->leEmail->setFocus();
         setWindowSize(400, 290);
-        m_ui->pbNext->setText(tr("Next"));
         break;
     case Autorization::CheckPassword:
         m_ui->pbBack->show();
         m_ui->passwordWidget->show();
         m_ui->lePassword->setFocus();
         setHeight(370);
-        m_ui->pbNext->setText(tr("Enter"));
         break;
     case Autorization::CheckRegistration:
-        m_ui->lbTitle->setText(tr("Zelto registration"));
-        m_ui->lbAuthMessage->setText(
-            tr("You can also log in using your account on the social networks"));
         m_ui->pbBack->show();
         m_ui->lbRecoveryPassword->hide();
         m_ui->passwordWidget->show();
         m_ui->confirmWidget->show();
         m_ui->lePassword->setFocus();
         setHeight(400);
-        m_ui->pbNext->setText(tr("Registration"));
         break;
     case Autorization::CheckInternetAccess:
         setHeight(350);
@@ -293,7 +337,8 @@ void AutorizationWidget::authError(const QString &kind, const QString &message)
         m_ui->lbConfirmError->setText(message);
         m_ui->lbConfirmError->show();
     } else if (kind == QLatin1String("internet")) {
-        m_ui->lbTitle->setText(tr("Proxy settings"));
+        m_proxyStep = true;
+        applyStepTexts();
         m_ui->wProxySetting->show();
         m_ui->wLogin->hide();
         m_ui->widgetSocialNet->hide();

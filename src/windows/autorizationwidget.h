@@ -50,13 +50,23 @@ public slots:
 protected:
     void init() override;
     bool eventFilter(QObject *object, QEvent *event) override;
+    // A language change retranslates the form and the current step's texts.
+    void changeEvent(QEvent *event) override;
 
 private:
     void setWindowSize(int width, int height);
+    void setRecoveryLink();
+    // The title, message and button of the current step.
+    void applyStepTexts();
+    // The welcome step after logging in.
+    void applyStartTexts();
 
     std::unique_ptr<Ui::RegistrationForm> m_ui;
     Autorization *m_account;
     const ServiceEndpoints *m_endpoints;
     const QSystemTrayIcon *m_trayIcon;
     AvatarLoader *m_avatarLoader = nullptr;
+    Autorization::StatusAutorization m_step = Autorization::NoneAuth;
+    // The proxy fields replace the login step after a failed connection.
+    bool m_proxyStep = false;
 };

@@ -1,4 +1,5 @@
 #include "app/core.h"
+#include "app/trayicon.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
 #include "common/zeltoresources.h"
@@ -8,6 +9,7 @@
 #include "hotkeys/hookkeybord.h"
 #include "panorama/editponoramwidget.h"
 #include "settings/setting.h"
+#include "windows/autorizationwidget.h"
 #include "windows/errorwidget.h"
 #include "windows/settingwidget.h"
 
@@ -16,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -82,6 +85,7 @@ private slots:
     void annotatedWithTheMouseOnly();
     void hotkeyChangedInTheSettingsWindow();
     void imageFileEditedAndSaved();
+    void languageSwitchRetranslatesOpenWindows();
 
 private:
     Core *m_core = nullptr;
@@ -332,6 +336,52 @@ void TestCaptureEndToEnd::imageFileEditedAndSaved()
         return false;
     }());
     error->close();
+}
+
+// One language switch retranslates everything open at once: the settings window, the login
+// window, the capture's toolbar and the tray menu.
+void TestCaptureEndToEnd::languageSwitchRetranslatesOpenWindows()
+{
+    Setting *settings = Setting::instance();
+    settings->setLanguage(QStringLiteral("ru"));
+    SettingWidget *settingsWindow = m_core->settingWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(settingsWindow));
+    m_core->autorizationWidget();
+    AutorizationWidget *login = nullptr;
+    QTRY_VERIFY((login = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<AutorizationWidget *>(widget);
+                window && window->isVisible())
+                return window;
+        return static_cast<AutorizationWidget *>(nullptr);
+    }()));
+    QPointer<SurfaceWidget> surface = openFragmentCapture(m_core);
+    QVERIFY(surface);
+    dragWithPointer(QPoint(100, 100), QPoint(500, 400));
+    QTRY_COMPARE(surface->selectRect(), QRect(100, 100, 400, 300));
+    QQuickItem *ellipse = nullptr;
+    QTRY_VERIFY((ellipse = sceneItem(surface->rootObject(), QStringLiteral("toolEllipse"))));
+
+    const auto texts = [&] {
+        QStringList shown;
+        shown << settingsWindow->findChild<QAction *>(QStringLiteral("actionAccount"))->text();
+        for (QLabel *label : login->findChildren<QLabel *>(QStringLiteral("lbTitle")))
+            shown << label->text();
+        shown << ellipse->property("toolTipText").toString();
+        for (QAction *action : m_core->trayIcon()->menu()->actions())
+            if (action->objectName() == QLatin1String("actionSetting"))
+                shown << action->text();
+        return shown;
+    };
+    QTRY_COMPARE(texts(),
+                 QStringList({"Авторизация", "Войти в Zelto", "<b>Овал</b>", "Настройки"}));
+    settings->setLanguage(QStringLiteral("en"));
+    QTRY_COMPARE(texts(),
+                 QStringList({"Authorization", "Start using Zelto", "<b>Oval</b>", "Options"}));
+    login->close();
+    settingsWindow->close();
+    surface->close();
+    QTRY_VERIFY(!surface);
 }
 
 QTEST_MAIN(TestCaptureEndToEnd)
