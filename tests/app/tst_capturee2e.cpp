@@ -373,19 +373,37 @@ void TestCaptureEndToEnd::languageSwitchRetranslatesOpenWindows()
                 shown << action->text();
         return shown;
     };
+    // With ZELTO_KEEP_SHOTS the windows are kept as pictures, to look at.
+    const auto keepShots = [&](const QString &language) {
+        const QString folder = qEnvironmentVariable("ZELTO_KEEP_SHOTS");
+        if (folder.isEmpty())
+            return;
+        const QString prefix = folder + QStringLiteral("/language-") + language;
+        settingsWindow->grab().save(prefix + QStringLiteral("-settings.png"));
+        login->grab().save(prefix + QStringLiteral("-login.png"));
+        QMenu *menu = m_core->trayIcon()->menu();
+        menu->popup(QPoint(900, 100));
+        QTest::qWait(300);
+        menu->grab().save(prefix + QStringLiteral("-tray-menu.png"));
+        menu->hide();
+        const QPoint tool = surface->mapToGlobal(
+            ellipse->mapToScene(QPointF(ellipse->width() / 2, ellipse->height() / 2)).toPoint());
+        xdotool({"mousemove", QString::number(tool.x()), QString::number(tool.y())});
+        QTest::qWait(1500);
+        surface->grabWindow().save(prefix + QStringLiteral("-toolbar.png"));
+    };
     QTRY_COMPARE(texts(),
                  QStringList({"Авторизация", "Войти в Zelto", "<b>Овал</b>", "Настройки"}));
+    keepShots(QStringLiteral("ru"));
     settings->setLanguage(QStringLiteral("en"));
     QTRY_COMPARE(texts(),
                  QStringList({"Authorization", "Start using Zelto", "<b>Oval</b>", "Options"}));
+    keepShots(QStringLiteral("en"));
     login->close();
     settingsWindow->close();
     surface->close();
     QTRY_VERIFY(!surface);
 }
-
-QTEST_MAIN(TestCaptureEndToEnd)
-#include "tst_capturee2e.moc"
 
 void TestCaptureEndToEnd::cancelledSaveKeepsTheCapture()
 {
@@ -417,3 +435,6 @@ void TestCaptureEndToEnd::cancelledSaveKeepsTheCapture()
     QTRY_VERIFY(surface.isNull());
     QVERIFY(QFile::exists(m_chooser->answer + QStringLiteral(".png")));
 }
+
+QTEST_MAIN(TestCaptureEndToEnd)
+#include "tst_capturee2e.moc"
