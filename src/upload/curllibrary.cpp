@@ -48,7 +48,10 @@ Loaded load()
                           resolve(library, "curl_easy_setopt", api->easySetopt) &&
                           resolve(library, "curl_easy_perform", api->easyPerform) &&
                           resolve(library, "curl_easy_cleanup", api->easyCleanup) &&
-                          resolve(library, "curl_easy_strerror", api->easyStrerror);
+                          resolve(library, "curl_easy_strerror", api->easyStrerror) &&
+                          resolve(library, "curl_easy_getinfo", api->easyGetinfo) &&
+                          resolve(library, "curl_slist_append", api->slistAppend) &&
+                          resolve(library, "curl_slist_free_all", api->slistFreeAll);
     if (!complete) {
         result.error = library.errorString();
         return result;

@@ -3,6 +3,7 @@
 #include "common/apppaths.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
+#include "upload/curlhttpput.h"
 #include "upload/zippacker.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ ServiceDestination::~ServiceDestination()
 
 bool ServiceDestination::isRunning() const
 {
-    return m_packing.isRunning();
+    return m_packing.isRunning() || (m_put && m_put->isRunning());
 }
 
 QNetworkAccessManager *
@@ -92,13 +93,19 @@ void ServiceDestination::start(const QStringList &files, bool zip, HandlerUpload
 
 QString ServiceDestination::replyErrorText(QNetworkReply *reply) const
 {
+    return errorText(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     reply->error(), reply->errorString());
+}
+
+QString ServiceDestination::errorText(int status, QNetworkReply::NetworkError code,
+                                      const QString &fallback) const
+{
     // The service refuses what does not fit the account with 413; say so rather than
     // naming the transfer error.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 413)
         return QCoreApplication::translate("HandlerUpload",
                                            "The file is larger than your account allows.");
-    return m_service.errorText ? m_service.errorText(reply->error()) : reply->errorString();
+    return m_service.errorText ? m_service.errorText(code) : fallback;
 }
 
 bool ServiceDestination::isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const
@@ -224,6 +231,12 @@ void ServiceDestination::sendFile()
         request.setRawHeader("Content-Disposition",
                              HandlerUpload::contentDisposition(QFileInfo(path).fileName()));
         if (QNetworkAccessManager *manager = prepare(request, file)) {
+            if (CurlHttpPut::canSend(manager)) {
+                delete file;
+                manager->deleteLater();
+                startPut(request, path);
+                return;
+            }
             QNetworkReply *reply = manager->put(request, file);
             file->setParent(reply);
             track(reply, path);
@@ -234,6 +247,36 @@ void ServiceDestination::sendFile()
         postNext();
     if (m_running.isEmpty() && m_starting == 0)
         uploadFinished(nullptr);
+}
+
+void ServiceDestination::startPut(const QNetworkRequest &request, const QString &path)
+{
+    auto *put = new CurlHttpPut(request, path, this);
+    m_put = put;
+    connect(put, &CurlHttpPut::progress, this, [this](qint64 sent, qint64) {
+        if (!m_cancelled)
+            emit progress(sent, m_total);
+    });
+    connect(put, &CurlHttpPut::done, this,
+            [this, path](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
+                         const QString &text) {
+                if (m_cancelled)
+                    return;
+                if (error == QNetworkReply::NoError) {
+                    emit finished();
+                    return;
+                }
+                qCDebug(lcUpload) << "error" << error << status << text << answer;
+                m_failedFiles << path;
+                m_errorText = errorText(status, error, text);
+                const bool network = isNetworkFailure(error, false);
+                fail(m_errorText.isEmpty()
+                         ? QCoreApplication::translate("HandlerUpload", "Unknown error")
+                         : m_errorText,
+                     network && !m_errorText.isEmpty());
+            });
+    connect(put, &QThread::finished, this, &UploadDestination::workerEnded);
+    put->start();
 }
 
 void ServiceDestination::postNext()
@@ -358,6 +401,8 @@ void ServiceDestination::cancel()
         return;
     m_cancelled = true;
     m_stopZip = true;
+    if (m_put)
+        m_put->cancel();
     for (const QPointer<QNetworkAccessManager> &manager : qAsConst(m_managers)) {
         if (!manager)
             continue;

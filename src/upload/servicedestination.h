@@ -13,6 +13,7 @@
 
 #include <atomic>
 
+class CurlHttpPut;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -52,7 +53,10 @@ private:
     QNetworkAccessManager *prepare(QNetworkRequest &request, QFile *file);
     QNetworkAccessManager *newManager(void (ServiceDestination::*finished)(QNetworkReply *));
     void track(QNetworkReply *reply, const QString &fileName);
+    // A single file's content, sent by libcurl on a thread (see CurlHttpPut).
+    void startPut(const QNetworkRequest &request, const QString &path);
     QString replyErrorText(QNetworkReply *reply) const;
+    QString errorText(int status, QNetworkReply::NetworkError code, const QString &fallback) const;
     bool isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const;
     void fail(const QString &text, bool network);
 
@@ -78,6 +82,7 @@ private:
     QSet<QNetworkReply *> m_running;
     QList<QPointer<QNetworkAccessManager>> m_managers;
     QFutureWatcher<bool> m_packing;
+    QPointer<CurlHttpPut> m_put;
     QString m_packingError;
     QString m_errorText;
     bool m_failedForNetwork = false;

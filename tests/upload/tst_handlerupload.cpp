@@ -337,7 +337,9 @@ void TestHandlerUpload::singleFile()
 
     QCOMPARE(errors.count(), 0);
     QCOMPARE(links.count(), 1);
-    QCOMPARE(m_requests, QStringLiteral("sfsf"));
+    // The content request starts once the init request has finished; a single file's content
+    // then goes out through libcurl rather than the manager made for it.
+    QCOMPARE(m_requests, QStringLiteral("sfs"));
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), content.size());
     QCOMPARE(progress.last().at(1).toLongLong(), content.size());
@@ -407,7 +409,7 @@ void TestHandlerUpload::sevenFilesZipped()
     QSignalSpy progress(handler, &HandlerUpload::uploadProgress);
     QVERIFY(complete.wait(30000));
     QCOMPARE(errors.count(), 0);
-    QCOMPARE(m_requests, QStringLiteral("sfsf"));
+    QCOMPARE(m_requests, QStringLiteral("sfs"));
 
     const QJsonObject item = describe(links.first().at(0).toString());
     QVERIFY(item.value(QStringLiteral("mimeType")).toString().isEmpty());

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+#include <curl/curl.h>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// One HTTPS PUT of a file on a thread of its own, through libcurl. The toolkit's network access
+// hands an upload to its HTTP thread 16 KiB at a time through the event loop of the thread that
+// started it, which caps a large upload far below the link; libcurl reads the file itself.
+// The request keeps what the caller stamped on it: its headers, its CA certificates and its
+// time-out. Failures come back as the toolkit's error codes, so callers read them as they read
+// a reply's.
+class CurlHttpPut : public QThread
+{
+    Q_OBJECT
+
+public:
+    // False when the request must go through `manager` instead: a proxy is set, or libcurl
+    // cannot be opened.
+    static bool canSend(const QNetworkAccessManager *manager);
+
+    CurlHttpPut(const QNetworkRequest &request, const QString &file, QObject *parent = nullptr);
+    // Cancels and waits for the thread.
+    ~CurlHttpPut() override;
+
+    // The transfer stops soon after; finished() still comes, with OperationCanceledError.
+    void cancel() { m_cancelled = true; }
+
+    // The toolkit's code for an HTTP status that is not a success (as a reply reports it).
+    static QNetworkReply::NetworkError errorForStatus(int status);
+
+signals:
+    void progress(qint64 sent, qint64 total);
+    // `error` is NoError for a 2xx answer; `status` is 0 when no answer came.
+    void done(QNetworkReply::NetworkError error, int status, QByteArray body, QString text);
+
+protected:
+    void run() override;
+
+private:
+    struct Transfer;
+    static size_t readBody(char *buffer, size_t size, size_t count, void *transfer);
+    static size_t writeAnswer(char *data, size_t size, size_t count, void *transfer);
+    static int transferInfo(void *transfer, curl_off_t downloadTotal, curl_off_t downloaded,
+                            curl_off_t uploadTotal, curl_off_t uploaded);
+
+    QByteArray m_url;
+    QList<QByteArray> m_headers;
+    QByteArray m_caPem;
+    QString m_file;
+    long m_timeoutSeconds = 0;
+    std::atomic_bool m_cancelled{false};
+};
