@@ -38,6 +38,7 @@ bool readCount(const QCommandLineParser &parser, const QString &name, int *value
     *value = number;
     return true;
 }
+
 // The lines of a configuration file as command-line options: `key = value` is --key=value, a
 // switch is given with `key = true` (or false). Blank lines and lines starting with # are skipped.
 bool readConfigFile(const QString &path, const QStringList &valueOptions,
