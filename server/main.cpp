@@ -67,6 +67,8 @@ int main(int argc, char *argv[])
         return fail(error);
     if (!prepareDataDir(options.dataDir, &error))
         return fail(error);
+    if (!options.configFile.isEmpty())
+        AccessLog::event(QStringLiteral("configuration from %1").arg(options.configFile));
 
     if (options.generatesCertificate()) {
         const CertificateFactory::Files files{options.certificatePath(), options.keyPath(),

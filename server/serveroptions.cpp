@@ -5,6 +5,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -36,7 +38,59 @@ bool readCount(const QCommandLineParser &parser, const QString &name, int *value
     *value = number;
     return true;
 }
+
+// The lines of a configuration file as command-line options: `key = value` is --key=value, a
+// switch is given with `key = true` (or false). Blank lines and lines starting with # are skipped.
+bool readConfigFile(const QString &path, const QStringList &valueOptions,
+                    const QStringList &switches, QStringList *arguments, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read the configuration file %1").arg(path);
+        return false;
+    }
+    int number = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        ++number;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int equals = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(equals).trimmed();
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+            value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        const QString where = QStringLiteral("%1 line %2: ").arg(path).arg(number);
+        if (equals < 0 || key.isEmpty()) {
+            *error = where + QStringLiteral("wants key = value");
+            return false;
+        }
+        if (valueOptions.contains(key)) {
+            arguments->append(QStringLiteral("--%1=%2").arg(key, value));
+        } else if (switches.contains(key)) {
+            const QString lower = value.toLower();
+            if (lower == QLatin1String("true") || lower == QLatin1String("yes") ||
+                lower == QLatin1String("1"))
+                arguments->append(QStringLiteral("--") + key);
+            else if (lower != QLatin1String("false") && lower != QLatin1String("no") &&
+                     lower != QLatin1String("0")) {
+                *error = where + QStringLiteral("%1 wants true or false").arg(key);
+                return false;
+            }
+        } else {
+            *error = where + QStringLiteral("unknown key %1").arg(key);
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
+
+QString ServerOptions::defaultConfigFile()
+{
+    return QStringLiteral("/etc/zelto-server.conf");
+}
 
 bool ServerOptions::parse(const QStringList &arguments, QString *error)
 {
@@ -46,11 +100,20 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
         "HTTPS."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const auto value = [&parser](const char *name, const char *description, const char *valueName,
-                                 const QString &defaultValue = QString()) {
+    // Every option added here can also be a key of the configuration file.
+    QStringList valueOptions;
+    QStringList switches;
+    const auto value = [&parser, &valueOptions](const char *name, const char *description,
+                                                const char *valueName,
+                                                const QString &defaultValue = QString()) {
         QCommandLineOption option(QLatin1String(name), QLatin1String(description),
                                   QLatin1String(valueName), defaultValue);
         parser.addOption(option);
+        valueOptions.append(QLatin1String(name));
+    };
+    const auto flag = [&parser, &switches](const char *name, const char *description) {
+        parser.addOption(QCommandLineOption(QLatin1String(name), QLatin1String(description)));
+        switches.append(QLatin1String(name));
     };
     value("address", "Address to listen on (default 127.0.0.1).", "address", address);
     value("port", "Port to listen on; 0 picks a free one (default 8443).", "port",
@@ -95,7 +158,31 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
     value("client-id", "OAuth client id of the desktop program.", "id", clientId);
     value("client-secret", "OAuth client secret of the desktop program.", "secret", clientSecret);
+    flag("behind-proxy",
+         "Plain HTTP on a loopback address, for a reverse proxy in front that terminates TLS "
+         "(give --public-url too).");
+    // Not a key of the file itself.
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("config"),
+        QStringLiteral("Configuration file of `option = value` lines, overridden by the command "
+                       "line (default /etc/zelto-server.conf when it exists; empty for none)."),
+        QStringLiteral("file")));
     parser.process(arguments);
+
+    // The file's options come first, so the command line wins.
+    if (parser.isSet(QStringLiteral("config")))
+        configFile = parser.value(QStringLiteral("config"));
+    else if (QFileInfo::exists(defaultConfigFile()))
+        configFile = defaultConfigFile();
+    if (!configFile.isEmpty()) {
+        QStringList fileArguments;
+        if (!readConfigFile(configFile, valueOptions, switches, &fileArguments, error))
+            return false;
+        if (!parser.parse(arguments.mid(0, 1) + fileArguments + arguments.mid(1))) {
+            *error = configFile + QStringLiteral(": ") + parser.errorText();
+            return false;
+        }
+    }
 
     if (!parser.positionalArguments().isEmpty()) {
         *error = QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first());
@@ -130,6 +217,13 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     if (!publicUrl.isEmpty() && (!url.isValid() || url.scheme() != QLatin1String("https") ||
                                  url.host().isEmpty() || url.hasQuery() || url.hasFragment())) {
         *error = QStringLiteral("--public-url wants an https URL without query");
+        return false;
+    }
+    behindProxy = parser.isSet(QStringLiteral("behind-proxy"));
+    if (behindProxy &&
+        (!HostAddress::isLoopback(address) || !certificate.isEmpty() || publicUrl.isEmpty())) {
+        *error = QStringLiteral("--behind-proxy wants a loopback --address, no --cert, and the "
+                                "proxy's address as --public-url");
         return false;
     }
     updateConfig = parser.value(QStringLiteral("update-config"));
@@ -173,7 +267,9 @@ QString ServerOptions::listenUrl(int boundPort) const
 {
     const QString hostText =
         HostAddress::isIpv6(address) ? QLatin1Char('[') + address + QLatin1Char(']') : address;
-    return QStringLiteral("https://%1:%2").arg(hostText).arg(boundPort);
+    return QStringLiteral("%1://%2:%3")
+        .arg(behindProxy ? QStringLiteral("http") : QStringLiteral("https"), hostText)
+        .arg(boundPort);
 }
 
 QString ServerOptions::certificatePath() const

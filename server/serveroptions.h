@@ -41,6 +41,13 @@ public:
     int hashingThreads = 0;
     // Upload items one account may create a minute.
     int itemsPerMinute = 60;
+    // Plain HTTP on a loopback address, for a reverse proxy in front that terminates TLS.
+    bool behindProxy = false;
+    // The configuration file read (empty: none).
+    QString configFile;
+
+    // Read at start when it exists and --config names no other file.
+    static QString defaultConfigFile();
 
     // Parses the arguments of the running application; --help and --version print and exit.
     // False with `error` set for a wrong value.
@@ -48,7 +55,7 @@ public:
 
     // The URL base for links: the public URL without a trailing slash, or the bound address.
     QString baseUrl(int boundPort) const;
-    // https://ADDRESS:PORT of the socket itself.
+    // https://ADDRESS:PORT of the socket itself (http:// behind a proxy).
     QString listenUrl(int boundPort) const;
     QString certificatePath() const;
     QString keyPath() const;
@@ -56,5 +63,5 @@ public:
     QString caPath() const;
     QString updateConfigPath() const;
     QString databasePath() const;
-    bool generatesCertificate() const { return certificate.isEmpty(); }
+    bool generatesCertificate() const { return certificate.isEmpty() && !behindProxy; }
 };

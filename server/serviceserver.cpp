@@ -184,15 +184,23 @@ private:
 bool ServiceServer::Engine::start(const QString &address, int port, const QString &certificate,
                                   const QString &key, QString *error)
 {
+    // Without a certificate: plain HTTP, for a proxy in front that terminates TLS.
+    const bool tls = !certificate.isEmpty();
     QFile certificateFile(certificate);
     QFile keyFile(key);
-    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+    if (tls && (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))) {
         *error =
             QStringLiteral("the certificate %1 or its key %2 cannot be used").arg(certificate, key);
         return false;
     }
     m_certificate = certificateFile.readAll();
     m_key = keyFile.readAll();
+    MHD_OptionItem tlsOptions[] = {
+        {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char *>(m_certificate.constData())},
+        {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char *>(m_key.constData())},
+        {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char *>(tlsPriorities)},
+        {MHD_OPTION_END, 0, nullptr}};
+    MHD_OptionItem noOptions[] = {{MHD_OPTION_END, 0, nullptr}};
 
     sockaddr_storage socketAddress{};
     unsigned int family = 0;
@@ -212,17 +220,16 @@ bool ServiceServer::Engine::start(const QString &address, int port, const QStrin
     }
 
     m_daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TLS | MHD_ALLOW_SUSPEND_RESUME | family,
+        MHD_USE_EPOLL_INTERNAL_THREAD | (tls ? MHD_USE_TLS : 0) | MHD_ALLOW_SUSPEND_RESUME | family,
         uint16_t(port), nullptr, nullptr, &Engine::onRequest, this, MHD_OPTION_SOCK_ADDR,
-        &socketAddress, MHD_OPTION_HTTPS_MEM_CERT, m_certificate.constData(),
-        MHD_OPTION_HTTPS_MEM_KEY, m_key.constData(), MHD_OPTION_HTTPS_PRIORITIES, tlsPriorities,
-        MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.maxConnections),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(m_limits.maxConnectionsPerAddress),
-        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_limits.headSeconds),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(m_limits.maxHeadBytes) + connectionOverhead,
-        MHD_OPTION_NOTIFY_COMPLETED, &Engine::onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
-        &Engine::onConnection, this, MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
-        MHD_OPTION_THREAD_POOL_SIZE, eventThreads(), MHD_OPTION_END);
+        &socketAddress, MHD_OPTION_ARRAY, tls ? tlsOptions : noOptions, MHD_OPTION_CONNECTION_LIMIT,
+        unsigned(m_limits.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        unsigned(m_limits.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+        unsigned(m_limits.headSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        size_t(m_limits.maxHeadBytes) + connectionOverhead, MHD_OPTION_NOTIFY_COMPLETED,
+        &Engine::onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &Engine::onConnection, this,
+        MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_THREAD_POOL_SIZE, eventThreads(),
+        MHD_OPTION_END);
     if (!m_daemon) {
         *error = QStringLiteral("cannot listen on %1 port %2, or the certificate %3 or its key %4 "
                                 "cannot be used")

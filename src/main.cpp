@@ -1,5 +1,7 @@
+#include "account/localservicefinder.h"
 #include "app/commandline.h"
 #include "app/core.h"
+#include "app/localserviceoffer.h"
 #include "app/quitonsignal.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
@@ -174,6 +176,14 @@ int main(int argc, char *argv[])
 
     qCDebug(lcApp) << "About to call checkAutorization()";
     core->checkAutorization();
+
+    // A first start beside a personal zelto-server offers it as the service.
+    LocalServiceOffer localService;
+    QObject::connect(&localService, &LocalServiceOffer::useServer, core, &Core::setServerUrl);
+    if (!commandLine.hasServer() && !commandLine.hasBetaHosts() &&
+        LocalServiceOffer::isFirstStart())
+        localService.start(LocalServiceFinder::defaultAddress(),
+                           LocalServiceFinder::defaultCaFile());
 
     qCDebug(lcApp) << "About to start main event loop with gApp.exec()";
     qCDebug(lcApp) << "QApplication is valid, starting event loop...";

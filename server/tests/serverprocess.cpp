@@ -35,7 +35,7 @@ QString ServerProcess::caFile() const
 
 QUrl ServerProcess::baseUrl() const
 {
-    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_scheme).arg(m_port));
 }
 
 QByteArray ServerProcess::log() const
@@ -51,12 +51,13 @@ bool ServerProcess::start(const QStringList &arguments)
         return false;
     }
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
-    m_process.start(binary(), QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                                          QStringLiteral("--port"), QStringLiteral("0"),
-                                          QStringLiteral("--data"), dataDir()} +
-                                  arguments);
+    m_process.start(binary(),
+                    QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("--port"), QStringLiteral("0"),
+                                QStringLiteral("--data"), dataDir(), QStringLiteral("--config=")} +
+                        arguments);
     static const QRegularExpression line(
-        QStringLiteral("^listening on https://127\\.0\\.0\\.1:(\\d+)$"));
+        QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"));
     const QDeadlineTimer deadline(20000);
     QByteArray output;
     while (!deadline.hasExpired()) {
@@ -65,7 +66,8 @@ bool ServerProcess::start(const QStringList &arguments)
                 output = m_process.readLine().trimmed();
                 const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
                 if (match.hasMatch()) {
-                    m_port = match.captured(1).toInt();
+                    m_scheme = match.captured(1);
+                    m_port = match.captured(2).toInt();
                     return true;
                 }
             }

@@ -16,8 +16,9 @@ public:
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
 
-    // Starts with --address 127.0.0.1 --port 0 --data DIR plus `arguments`; waits for the
-    // "listening on" line. False with errorString() on failure.
+    // Starts with --address 127.0.0.1 --port 0 --data DIR and no configuration file (an
+    // --config in `arguments` names one) plus `arguments`; waits for the "listening on" line. False
+    // with errorString() on failure.
     bool start(const QStringList &arguments = QStringList());
     // SIGTERM (or `signal`), then waits; the exit code, or -1 when it did not end cleanly.
     int stop(int signal = 15);
@@ -42,5 +43,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+    QString m_scheme = QStringLiteral("https");
     QString m_error;
 };
