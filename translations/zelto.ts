@@ -606,6 +606,21 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
+    <name>LocalServiceOffer</name>
+    <message>
+        <source>Zelto service on this computer</source>
+        <translation>Сервис Zelto на этом компьютере</translation>
+    </message>
+    <message>
+        <source>A Zelto service runs on this computer at %1. Upload your captures there?</source>
+        <translation>На этом компьютере работает сервис Zelto по адресу %1. Загружать снимки туда?</translation>
+    </message>
+    <message>
+        <source>It can be changed later in Settings, Authorization. Its CA file: %1</source>
+        <translation>Это можно изменить позже в Настройках, раздел «Авторизация». Файл его сертификата: %1</translation>
+    </message>
+</context>
+<context>
     <name>MessageDialog</name>
     <message>
         <source>Cancel</source>

@@ -610,6 +610,21 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
+    <name>LocalServiceOffer</name>
+    <message>
+        <source>Zelto service on this computer</source>
+        <translation>Zelto service on this computer</translation>
+    </message>
+    <message>
+        <source>A Zelto service runs on this computer at %1. Upload your captures there?</source>
+        <translation>A Zelto service runs on this computer at %1. Upload your captures there?</translation>
+    </message>
+    <message>
+        <source>It can be changed later in Settings, Authorization. Its CA file: %1</source>
+        <translation>It can be changed later in Settings, Authorization. Its CA file: %1</translation>
+    </message>
+</context>
+<context>
     <name>MessageDialog</name>
     <message>
         <source>Cancel</source>
