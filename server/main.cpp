@@ -5,12 +5,14 @@
 #include "accountstore.h"
 #include "certificatefactory.h"
 #include "database.h"
+#include "folderstorage.h"
 #include "hostaddress.h"
 #include "loginguard.h"
 #include "serveroptions.h"
 #include "servicecontext.h"
 #include "serviceserver.h"
 #include "shutdownsignal.h"
+#include "sqliteimport.h"
 #include "ticketstore.h"
 #include "updatecatalog.h"
 #include "uploadstore.h"
@@ -79,16 +81,28 @@ int main(int argc, char *argv[])
                                   options.caPath()));
     }
 
-    Database database;
-    if (!database.open(options.databasePath(), &error))
+    const std::unique_ptr<Database> database =
+        options.usesPostgresql()
+            ? Database::open(Database::Kind::Postgresql, options.databaseUrl, &error)
+            : Database::open(Database::Kind::Sqlite, options.databasePath(), &error);
+    if (!database)
         return fail(error);
-    AccountStore accounts(database, options.maxUpload, options.quota);
-    UploadStore uploads(database, options.dataDir);
+    FolderStorage storage(QDir(options.storagePath()).filePath(QStringLiteral("files")));
+    AccountStore accounts(*database, options.maxUpload, options.quota);
+    UploadStore uploads(*database, storage, options.dataDir);
     uploads.setItemsPerMinute(options.itemsPerMinute);
-    TicketStore tickets(database, options.dataDir);
+    TicketStore tickets(*database, options.storagePath());
     tickets.setLogAllowance(options.ticketLogs);
     if (!uploads.prepareFolders(&error) || !tickets.prepareFolder(&error))
         return fail(error);
+    if (!options.migrateFrom.isEmpty()) {
+        SqliteImport import(*database, storage, tickets.folder());
+        if (!import.run(options.migrateFrom, &error))
+            return fail(error);
+        AccessLog::event(
+            QStringLiteral("copied %1from %2").arg(import.summary(), options.migrateFrom));
+        return 0;
+    }
 
     ServiceServer server;
     ServerLimits limits;

@@ -41,6 +41,16 @@ public:
     int hashingThreads = 0;
     // Upload items one account may create a minute.
     int itemsPerMinute = 60;
+    // "sqlite" (DATA/zelto.sqlite) or "postgresql" (at databaseUrl).
+    QString database = QStringLiteral("sqlite");
+    // A libpq connection string or postgresql:// URL.
+    QString databaseUrl;
+    // Where upload contents and feedback logs live; empty: the data folder. Instances behind
+    // one balancer share it.
+    QString storageDir;
+    // A data folder of a single SQLite server whose accounts, uploads and tickets are copied
+    // into the PostgreSQL database and the storage folder; the server then exits.
+    QString migrateFrom;
 
     // Parses the arguments of the running application; --help and --version print and exit.
     // False with `error` set for a wrong value.
@@ -56,5 +66,7 @@ public:
     QString caPath() const;
     QString updateConfigPath() const;
     QString databasePath() const;
+    bool usesPostgresql() const { return database == QLatin1String("postgresql"); }
+    QString storagePath() const;
     bool generatesCertificate() const { return certificate.isEmpty(); }
 };
