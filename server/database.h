@@ -36,6 +36,9 @@ public:
     // the transaction: the check-then-write of quotas and allowances of one account runs in
     // one process at a time.
     virtual const char *lockAccountSql() const = 0;
+    // What makes a SELECT lock the rows it reads until the transaction ends, where the back
+    // end locks rows ("" for SQLite, whose transactions already exclude each other).
+    virtual const char *rowLockSuffix() const = 0;
 
 protected:
     Database() = default;

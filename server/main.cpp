@@ -119,6 +119,10 @@ int main(int argc, char *argv[])
     const QString baseUrl = options.baseUrl(server.port());
     UpdateCatalog updates(options.updateConfigPath(), baseUrl);
     LoginGuard logins(options.loginRate, options.hashingThreads, options.checkRate);
+    // Instances on one PostgreSQL database share their rates; a single SQLite server keeps
+    // them in memory.
+    if (options.usesPostgresql())
+        logins.share(*database);
     ServiceContext context{accounts,       uploads, tickets,          updates,
                            logins,         baseUrl, options.clientId, options.clientSecret,
                            options.maxBody};

@@ -25,6 +25,7 @@ public:
     {
         return "SELECT id FROM accounts WHERE id = ?1 FOR UPDATE";
     }
+    const char *rowLockSuffix() const override { return " FOR UPDATE"; }
 
     // ?1, ?2, … (the stores' placeholders) as $1, $2, …; text in quotes stays as it is.
     static QByteArray translatePlaceholders(const char *sql);

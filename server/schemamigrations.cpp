@@ -139,6 +139,12 @@ CREATE TABLE tickets (
     created BIGINT NOT NULL
 );
 )sql"},
+    // Rate limits shared by the instances of a service: thousandths of a token, milliseconds.
+    {3,
+     "CREATE TABLE IF NOT EXISTS rate_buckets (bucket TEXT PRIMARY KEY, tokens INTEGER NOT NULL, "
+     "updated INTEGER NOT NULL);",
+     "CREATE TABLE rate_buckets (bucket TEXT PRIMARY KEY, tokens BIGINT NOT NULL, "
+     "updated BIGINT NOT NULL);"},
 };
 
 const char *stepOf(const Migration &migration, Database::Kind kind)

@@ -20,6 +20,7 @@ public:
     const char *beginSql() const override { return "BEGIN IMMEDIATE"; }
     // BEGIN IMMEDIATE already holds the only write lock there is.
     const char *lockAccountSql() const override { return "SELECT id FROM accounts WHERE id = ?1"; }
+    const char *rowLockSuffix() const override { return ""; }
 
     // Tables made by an older server lack columns that CREATE TABLE IF NOT EXISTS cannot add.
     bool addColumn(const char *table, const char *column, const char *type, QString *error);

@@ -23,6 +23,7 @@ namespace {
 const int instanceCount = 3;
 const qint64 quota = 100000;
 const int racerSize = 9000;
+const int checksPerMinute = 6;
 
 QByteArray bytes(int size, char seed)
 {
@@ -83,6 +84,7 @@ private slots:
     void accountsWorkOnEveryInstance();
     void uploadsAreServedByEveryInstance();
     void quotaHoldsAcrossInstances();
+    void ratesHoldAcrossInstances();
     void sqliteDataMovesToPostgresql();
     // Last: it kills an instance.
     void killedInstanceMidUpload();
@@ -104,7 +106,8 @@ void TestCluster::initTestCase()
                               QStringLiteral("--uploads-per-address"), QStringLiteral("100"),
                               QStringLiteral("--uploads-per-account"), QStringLiteral("100"),
                               QStringLiteral("--items-per-minute"), QStringLiteral("1000"),
-                              QStringLiteral("--login-rate"), QStringLiteral("1000")}),
+                              QStringLiteral("--login-rate"), QStringLiteral("1000"),
+                              QStringLiteral("--check-rate"), QString::number(checksPerMinute)}),
              qPrintable(m_cluster.errorString()));
     QCOMPARE(m_cluster.address().host(), QStringLiteral("127.0.0.1"));
     QVERIFY(QFile::exists(m_cluster.caFile()));
@@ -236,6 +239,22 @@ void TestCluster::quotaHoldsAcrossInstances()
         }
     }
     QCOMPARE(served, fitting);
+}
+
+void TestCluster::ratesHoldAcrossInstances()
+{
+    // One address asks every instance in turn whether e-mails have accounts: it gets its
+    // rate once in all, not once per instance.
+    const QString path = QStringLiteral("/join/email/check.xml?email=nobody%1@example.org");
+    for (int i = 0; i < checksPerMinute; ++i) {
+        ServiceClient &next = client(1 + i % instanceCount);
+        QVERIFY(next.get(next.request(path.arg(i))).status != 429);
+    }
+    for (int n = 1; n <= instanceCount; ++n) {
+        const ServiceClient::Reply refused = client(n).get(client(n).request(path.arg(n)));
+        QCOMPARE(refused.status, 429);
+        QVERIFY(refused.header("Retry-After").toInt() >= 1);
+    }
 }
 
 void TestCluster::sqliteDataMovesToPostgresql()
