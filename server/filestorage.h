@@ -2,10 +2,16 @@
 
 #include <QString>
 
+#include <memory>
+
+class QIODevice;
+
 // Where upload contents live, under the random ids of their rows. Content arrives as a whole
 // local file (the request body, written while it streamed in) and is stored in one step, so
-// a reader never meets half of it. A folder (FolderStorage, which may be a mount that several
-// instances share) is the back end today; an object store would be another.
+// a reader never meets half of it; contents are read back through a device that may seek, so
+// replies stream in blocks. A folder (FolderStorage, which may be a mount that several
+// instances share) is the back end today; an object store (its store() an upload of the local
+// file, open() a device reading ranges) would be another.
 class FileStorage
 {
 public:
@@ -16,6 +22,6 @@ public:
     // Takes `localFile` (gone afterwards on success) as the content of `id`.
     virtual bool store(const QString &localFile, const QString &id) = 0;
     virtual bool remove(const QString &id) = 0;
-    // A local path the content of `id` is served from.
-    virtual QString localPath(const QString &id) const = 0;
+    // The content of `id`, open for reading; null when there is none.
+    virtual std::unique_ptr<QIODevice> open(const QString &id) const = 0;
 };

@@ -44,6 +44,14 @@ bool FolderStorage::remove(const QString &id)
     return QFile::remove(localPath(id));
 }
 
+std::unique_ptr<QIODevice> FolderStorage::open(const QString &id) const
+{
+    auto file = std::make_unique<QFile>(localPath(id));
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
+
 QString FolderStorage::localPath(const QString &id) const
 {
     return QDir(m_dir).filePath(id);

@@ -11,10 +11,10 @@ public:
     bool prepare(QString *error) override;
     bool store(const QString &localFile, const QString &id) override;
     bool remove(const QString &id) override;
-    QString localPath(const QString &id) const override;
-
-    QString dir() const { return m_dir; }
+    std::unique_ptr<QIODevice> open(const QString &id) const override;
 
 private:
+    QString localPath(const QString &id) const;
+
     QString m_dir;
 };

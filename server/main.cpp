@@ -96,7 +96,8 @@ int main(int argc, char *argv[])
     if (!uploads.prepareFolders(&error) || !tickets.prepareFolder(&error))
         return fail(error);
     if (!options.migrateFrom.isEmpty()) {
-        SqliteImport import(*database, storage, tickets.folder());
+        SqliteImport import(*database, storage, tickets.folder(),
+                            QDir(options.dataDir).filePath(QStringLiteral("tmp")));
         if (!import.run(options.migrateFrom, &error))
             return fail(error);
         AccessLog::event(

@@ -37,8 +37,9 @@ QByteArray placeholders(int count)
 }
 } // namespace
 
-SqliteImport::SqliteImport(Database &target, FileStorage &storage, const QString &ticketDir)
-    : m_target(target), m_storage(storage), m_ticketDir(ticketDir)
+SqliteImport::SqliteImport(Database &target, FileStorage &storage, const QString &ticketDir,
+                           const QString &temporaryDir)
+    : m_target(target), m_storage(storage), m_ticketDir(ticketDir), m_temporaryDir(temporaryDir)
 {
 }
 
@@ -126,7 +127,7 @@ bool SqliteImport::copyContents(Database &source, const QString &sourceDataDir, 
     while (files.next()) {
         const QString id = files.text(0);
         const QString from = sourceDir.filePath(QStringLiteral("files/") + id);
-        const QString copy = m_storage.localPath(id) + QStringLiteral(".import");
+        const QString copy = QDir(m_temporaryDir).filePath(id);
         QFile::remove(copy);
         if (!QFile::copy(from, copy) || !m_storage.store(copy, id)) {
             QFile::remove(copy);

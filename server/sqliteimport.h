@@ -12,7 +12,9 @@ class FileStorage;
 class SqliteImport
 {
 public:
-    SqliteImport(Database &target, FileStorage &storage, const QString &ticketDir);
+    // Contents are copied to `temporaryDir` (on the storage's side) before they are stored.
+    SqliteImport(Database &target, FileStorage &storage, const QString &ticketDir,
+                 const QString &temporaryDir);
 
     // False with `error` set; then the target's tables are as they were.
     bool run(const QString &sourceDataDir, QString *error);
@@ -27,5 +29,6 @@ private:
     Database &m_target;
     FileStorage &m_storage;
     QString m_ticketDir;
+    QString m_temporaryDir;
     QString m_summary;
 };

@@ -200,9 +200,9 @@ QString UploadStore::newTemporaryPath() const
     return QDir(m_temporaryDir).filePath(SecureRandom::hex(idBytes));
 }
 
-QString UploadStore::pathOf(const UploadedFile &file) const
+std::unique_ptr<QIODevice> UploadStore::openContent(const UploadedFile &file) const
 {
-    return m_storage.localPath(file.id);
+    return m_storage.open(file.id);
 }
 
 UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &account,

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QIODevice;
 
 class Database;
 class FileStorage;
@@ -73,7 +76,8 @@ public:
     Commit commit(const UploadItem &item, const Account &account, const QString &temporaryPath,
                   const QString &name, qint64 size, QString *fileId);
 
-    QString pathOf(const UploadedFile &file) const;
+    // The stored content of `file`, open for reading; null when it cannot be read.
+    std::unique_ptr<QIODevice> openContent(const UploadedFile &file) const;
 
     // Ids are 32 lower-case hex digits; anything else (a path, "..") is never looked up.
     static bool isValidId(const QString &id);
