@@ -112,6 +112,7 @@ int main(int argc, char *argv[])
     limits.handshakeSeconds = options.handshakeSeconds;
     limits.minBodyRate = options.minBodyRate;
     limits.bodyRateSeconds = options.bodyRateSeconds;
+    limits.trustedProxy = options.trustedProxy.toStdString();
     server.setLimits(limits);
     if (!server.listen(options.address, options.port, options.certificatePath(), options.keyPath(),
                        options.maxBody, &error))

@@ -100,6 +100,10 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
           "Copy the accounts, uploads and tickets of this SQLite data folder into the "
           "PostgreSQL database and the storage folder, then exit.",
           "dir");
+    value("trusted-proxy",
+          "Address of a balancer in front: its requests count as from the address its "
+          "X-Forwarded-For header ends with.",
+          "address");
     value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
     value("client-id", "OAuth client id of the desktop program.", "id", clientId);
     value("client-secret", "OAuth client secret of the desktop program.", "secret", clientSecret);
@@ -178,6 +182,11 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
     if (!storageDir.isEmpty())
         storageDir = QDir(storageDir).absolutePath();
     migrateFrom = parser.value(QStringLiteral("migrate-from"));
+    trustedProxy = parser.value(QStringLiteral("trusted-proxy"));
+    if (!trustedProxy.isEmpty() && !HostAddress::isIp(trustedProxy)) {
+        *error = QStringLiteral("--trusted-proxy wants an IP address");
+        return false;
+    }
     if (!migrateFrom.isEmpty() && !usesPostgresql()) {
         *error =
             QStringLiteral("--migrate-from copies into PostgreSQL: give --database postgresql");

@@ -51,6 +51,8 @@ public:
     // A data folder of a single SQLite server whose accounts, uploads and tickets are copied
     // into the PostgreSQL database and the storage folder; the server then exits.
     QString migrateFrom;
+    // The balancer's address, whose X-Forwarded-For is believed; empty: none.
+    QString trustedProxy;
 
     // Parses the arguments of the running application; --help and --version print and exit.
     // False with `error` set for a wrong value.

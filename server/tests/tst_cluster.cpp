@@ -91,6 +91,8 @@ private slots:
 
 private:
     ServiceClient &client(int instance) { return *m_clients[instance - 1]; }
+    // The status of `request` sent through the balancer from `localAddress` (a loopback one).
+    int statusFrom(const QString &localAddress, const QByteArray &request);
 
     ClusterProcess m_cluster;
     std::unique_ptr<ServiceClient> m_balancer;
@@ -255,6 +257,32 @@ void TestCluster::ratesHoldAcrossInstances()
         QCOMPARE(refused.status, 429);
         QVERIFY(refused.header("Retry-After").toInt() >= 1);
     }
+
+    // Through the balancer, the instances see each client's own address: another address
+    // still has its rate, and a forwarded-for header a client forges changes nothing.
+    const QByteArray check =
+        "GET " + path.arg(99).toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    QCOMPARE(statusFrom(QStringLiteral("127.0.0.2"), check + "\r\n"), 200);
+    QCOMPARE(statusFrom(QStringLiteral("127.0.0.1"), check + "X-Forwarded-For: 127.0.0.3\r\n\r\n"),
+             429);
+}
+
+int TestCluster::statusFrom(const QString &localAddress, const QByteArray &request)
+{
+    QSslSocket socket;
+    socket.setSslConfiguration(m_balancer->sslConfiguration());
+    socket.setPeerVerifyName(QStringLiteral("127.0.0.1"));
+    if (!socket.bind(QHostAddress(localAddress)))
+        return -1;
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(m_cluster.address().port()));
+    if (!socket.waitForEncrypted(10000))
+        return -2;
+    socket.write(request);
+    QByteArray reply;
+    while (!reply.contains("\r\n") && socket.waitForReadyRead(10000))
+        reply += socket.readAll();
+    const QList<QByteArray> words = reply.split(' ');
+    return words.size() > 1 ? words[1].toInt() : 0;
 }
 
 void TestCluster::sqliteDataMovesToPostgresql()
