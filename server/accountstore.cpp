@@ -56,8 +56,7 @@ Account AccountStore::readAccount(const SqlStatement &query) const
 std::optional<Account> AccountStore::accountByEmail(const QString &email, QString *passwordHash)
 {
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
-                       (QByteArray(accountColumns) + "WHERE email = ?1").constData());
+    SqlStatement query(m_database, (QByteArray(accountColumns) + "WHERE email = ?1").constData());
     query.bind(1, email);
     if (!query.next())
         return std::nullopt;
@@ -69,8 +68,7 @@ std::optional<Account> AccountStore::accountByEmail(const QString &email, QStrin
 std::optional<Account> AccountStore::accountById(qint64 id)
 {
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
-                       (QByteArray(accountColumns) + "WHERE id = ?1").constData());
+    SqlStatement query(m_database, (QByteArray(accountColumns) + "WHERE id = ?1").constData());
     query.bind(1, id);
     if (!query.next())
         return std::nullopt;
@@ -94,9 +92,9 @@ std::optional<Account> AccountStore::create(const QString &email, const QByteArr
         return std::nullopt;
     {
         auto lock = m_database.lock();
-        SqlStatement insert(m_database.handle(),
-                            "INSERT OR IGNORE INTO accounts (email, display_name, password_hash, "
-                            "created) VALUES (?1, ?2, ?3, ?4)");
+        SqlStatement insert(m_database,
+                            "INSERT INTO accounts (email, display_name, password_hash, created) "
+                            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
         insert.bind(1, email).bind(2, email.section(QLatin1Char('@'), 0, 0)).bind(3, hash);
         insert.bind(4, now());
         if (!insert.exec())
@@ -125,7 +123,7 @@ QString AccountStore::issueToken(qint64 accountId)
     // Hex only: the token travels in a URL path and in replies that are cut apart by text rules.
     const QString token = SecureRandom::hex(tokenBytes);
     auto lock = m_database.lock();
-    SqlStatement insert(m_database.handle(),
+    SqlStatement insert(m_database,
                         "INSERT INTO tokens (token_hash, account_id, created, last_used) "
                         "VALUES (?1, ?2, ?3, ?3)");
     insert.bind(1, digest(token)).bind(2, accountId).bind(3, now());
@@ -141,7 +139,7 @@ std::optional<Account> AccountStore::accountForToken(const QString &token)
     qint64 lastUsed = 0;
     std::optional<Account> account;
     {
-        SqlStatement query(m_database.handle(),
+        SqlStatement query(m_database,
                            "SELECT a.id, a.email, a.display_name, a.max_post_size, a.quota, "
                            "COALESCE(t.last_used, t.created) "
                            "FROM accounts a JOIN tokens t ON t.account_id = a.id "
@@ -154,15 +152,14 @@ std::optional<Account> AccountStore::accountForToken(const QString &token)
     }
     const qint64 time = now();
     if (lastUsed < time - tokenIdleSeconds) {
-        SqlStatement remove(m_database.handle(), "DELETE FROM tokens WHERE token_hash = ?1");
+        SqlStatement remove(m_database, "DELETE FROM tokens WHERE token_hash = ?1");
         remove.bind(1, hash);
         remove.exec();
         return std::nullopt;
     }
     // Recorded at most once an hour: a busy client would otherwise write on every request.
     if (lastUsed < time - 3600) {
-        SqlStatement touch(m_database.handle(),
-                           "UPDATE tokens SET last_used = ?2 WHERE token_hash = ?1");
+        SqlStatement touch(m_database, "UPDATE tokens SET last_used = ?2 WHERE token_hash = ?1");
         touch.bind(1, hash).bind(2, time);
         touch.exec();
     }
@@ -173,12 +170,11 @@ QString AccountStore::issueHistoryCode(qint64 accountId)
 {
     const QString code = SecureRandom::hex(tokenBytes);
     auto lock = m_database.lock();
-    SqlStatement expire(m_database.handle(), "DELETE FROM history_codes WHERE expires < ?1");
+    SqlStatement expire(m_database, "DELETE FROM history_codes WHERE expires < ?1");
     expire.bind(1, now());
     expire.exec();
-    SqlStatement insert(m_database.handle(),
-                        "INSERT INTO history_codes (code_hash, account_id, expires) "
-                        "VALUES (?1, ?2, ?3)");
+    SqlStatement insert(m_database, "INSERT INTO history_codes (code_hash, account_id, expires) "
+                                    "VALUES (?1, ?2, ?3)");
     insert.bind(1, digest(code)).bind(2, accountId).bind(3, now() + historyCodeSeconds);
     return insert.exec() ? code : QString();
 }
@@ -192,15 +188,15 @@ std::optional<Account> AccountStore::redeemHistoryCode(const QString &code)
     {
         auto lock = m_database.lock();
         {
-            SqlStatement query(m_database.handle(), "SELECT account_id, expires FROM history_codes "
-                                                    "WHERE code_hash = ?1");
+            SqlStatement query(m_database, "SELECT account_id, expires FROM history_codes "
+                                           "WHERE code_hash = ?1");
             query.bind(1, digest(code));
             if (!query.next())
                 return std::nullopt;
             accountId = query.integer(0);
             valid = query.integer(1) >= now();
         }
-        SqlStatement remove(m_database.handle(), "DELETE FROM history_codes WHERE code_hash = ?1");
+        SqlStatement remove(m_database, "DELETE FROM history_codes WHERE code_hash = ?1");
         remove.bind(1, digest(code));
         if (!remove.exec() || remove.changes() != 1 || !valid)
             return std::nullopt;
@@ -212,12 +208,11 @@ QString AccountStore::issueSession(qint64 accountId, int lifetimeSeconds)
 {
     const QString session = SecureRandom::hex(tokenBytes);
     auto lock = m_database.lock();
-    SqlStatement expire(m_database.handle(), "DELETE FROM sessions WHERE expires < ?1");
+    SqlStatement expire(m_database, "DELETE FROM sessions WHERE expires < ?1");
     expire.bind(1, now());
     expire.exec();
-    SqlStatement insert(m_database.handle(),
-                        "INSERT INTO sessions (session_hash, account_id, expires) "
-                        "VALUES (?1, ?2, ?3)");
+    SqlStatement insert(m_database, "INSERT INTO sessions (session_hash, account_id, expires) "
+                                    "VALUES (?1, ?2, ?3)");
     insert.bind(1, digest(session)).bind(2, accountId).bind(3, now() + lifetimeSeconds);
     return insert.exec() ? session : QString();
 }
@@ -227,10 +222,9 @@ std::optional<Account> AccountStore::accountForSession(const QString &session)
     if (session.isEmpty())
         return std::nullopt;
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
-                       "SELECT a.id, a.email, a.display_name, a.max_post_size, a.quota "
-                       "FROM accounts a JOIN sessions s ON s.account_id = a.id "
-                       "WHERE s.session_hash = ?1 AND s.expires >= ?2");
+    SqlStatement query(m_database, "SELECT a.id, a.email, a.display_name, a.max_post_size, a.quota "
+                                   "FROM accounts a JOIN sessions s ON s.account_id = a.id "
+                                   "WHERE s.session_hash = ?1 AND s.expires >= ?2");
     query.bind(1, digest(session)).bind(2, now());
     if (!query.next())
         return std::nullopt;
@@ -242,10 +236,10 @@ QString AccountStore::issueCode(qint64 accountId, int redirectPort, int lifetime
     const QString code = SecureRandom::hex(tokenBytes);
     auto lock = m_database.lock();
     // Expired codes of anybody are dropped here, so the table never grows.
-    SqlStatement expire(m_database.handle(), "DELETE FROM codes WHERE expires < ?1");
+    SqlStatement expire(m_database, "DELETE FROM codes WHERE expires < ?1");
     expire.bind(1, now());
     expire.exec();
-    SqlStatement insert(m_database.handle(),
+    SqlStatement insert(m_database,
                         "INSERT INTO codes (code_hash, account_id, redirect_port, expires) "
                         "VALUES (?1, ?2, ?3, ?4)");
     insert.bind(1, digest(code)).bind(2, accountId).bind(3, qint64(redirectPort));
@@ -262,16 +256,15 @@ std::optional<Account> AccountStore::redeemCode(const QString &code, int redirec
     {
         auto lock = m_database.lock();
         {
-            SqlStatement query(m_database.handle(),
-                               "SELECT account_id, redirect_port, expires FROM codes "
-                               "WHERE code_hash = ?1");
+            SqlStatement query(m_database, "SELECT account_id, redirect_port, expires FROM codes "
+                                           "WHERE code_hash = ?1");
             query.bind(1, digest(code));
             if (!query.next())
                 return std::nullopt;
             accountId = query.integer(0);
             valid = query.integer(1) == redirectPort && query.integer(2) >= now();
         }
-        SqlStatement remove(m_database.handle(), "DELETE FROM codes WHERE code_hash = ?1");
+        SqlStatement remove(m_database, "DELETE FROM codes WHERE code_hash = ?1");
         remove.bind(1, digest(code));
         // Only the request that actually deleted the row may use it: two racing exchanges of
         // one code cannot both succeed.

@@ -2,32 +2,47 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
-struct sqlite3;
+class SqlCursor;
 
-// The server's SQLite file. Requests arrive on several threads; one lock around the single
-// connection keeps every multi-statement check-and-write atomic (a quota check and the insert
-// that follows it, a one-time code read and deleted).
+// The server's database: one interface over SQLite (a file, the default) and PostgreSQL
+// (shared by several instances). Requests arrive on several threads and share one connection
+// per process; callers hold lock() for as long as they use it. Checks and writes that must
+// not interleave with other processes run in a transaction (DatabaseTransaction).
 class Database
 {
 public:
-    Database() = default;
-    ~Database();
+    enum class Kind { Sqlite, Postgresql };
+
+    virtual ~Database() = default;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens (creating when needed) the file and brings its tables up to date.
-    bool open(const QString &path, QString *error);
+    // A SQLite file at `target`, or a PostgreSQL server named by the connection string
+    // `target`; opened and brought up to the newest schema. Null with `error` set on failure.
+    static std::unique_ptr<Database> open(Kind kind, const QString &target, QString *error);
 
-    // Callers hold this lock for as long as they use handle().
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
-    sqlite3 *handle() const { return m_db; }
+
+    virtual Kind kind() const = 0;
+    virtual std::unique_ptr<SqlCursor> prepare(const char *sql) = 0;
+    // Runs statements without parameters (schema changes); false with `error` set.
+    virtual bool execScript(const char *sql, QString *error) = 0;
+    // A transaction that takes the write lock at once where the back end has one.
+    virtual const char *beginSql() const = 0;
+    // Selects the row of account ?1 and, where rows can be locked, locks it for the rest of
+    // the transaction: the check-then-write of quotas and allowances of one account runs in
+    // one process at a time.
+    virtual const char *lockAccountSql() const = 0;
+    // What makes a SELECT lock the rows it reads until the transaction ends, where the back
+    // end locks rows ("" for SQLite, whose transactions already exclude each other).
+    virtual const char *rowLockSuffix() const = 0;
+
+protected:
+    Database() = default;
 
 private:
-    bool createSchema(QString *error);
-    bool addColumn(const char *table, const char *column, const char *type, char **message);
-
-    sqlite3 *m_db = nullptr;
     std::mutex m_mutex;
 };

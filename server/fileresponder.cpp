@@ -13,9 +13,18 @@ const qint64 blockSize = 64 * 1024;
 
 bool FileResponder::serve(HttpResponse &response, const QString &path, const QString &name)
 {
-    auto file = std::make_shared<QFile>(path);
+    auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return false;
+    return serve(response, std::move(file), name);
+}
+
+bool FileResponder::serve(HttpResponse &response, std::unique_ptr<QIODevice> content,
+                          const QString &name)
+{
+    if (!content)
+        return false;
+    std::shared_ptr<QIODevice> file = std::move(content);
     const ContentTypes::Type type = ContentTypes::forName(name);
     response.status = 200;
     response.setHeader("Content-Disposition",

@@ -22,6 +22,14 @@ LoginGuard::LoginGuard(int perMinute, int hashingThreads, int checksPerMinute)
 {
 }
 
+void LoginGuard::share(Database &database)
+{
+    m_byAddress.share(database, QStringLiteral("login-address"));
+    m_accountFailures.share(database, QStringLiteral("login-account-failures"));
+    m_addressFailures.share(database, QStringLiteral("login-address-failures"));
+    m_checks.share(database, QStringLiteral("email-check"));
+}
+
 bool LoginGuard::admitCheck(const QString &address, int *retryAfter)
 {
     return m_checks.take(address, QDateTime::currentMSecsSinceEpoch() / 1000.0, retryAfter);

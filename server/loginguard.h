@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class Database;
+
 // What stands before a password is hashed: attempts per client address (registrations count
 // as attempts), failed passwords per account, and the gate that bounds the hashing itself.
 //
@@ -30,6 +32,9 @@ public:
     // such question at full speed would list the accounts of the service.
     bool admitCheck(const QString &address, int *retryAfter);
     HashingGate &hashing() { return m_hashing; }
+    // Keeps the rates in `database`, shared by every instance that uses it; the hashing gate
+    // stays per process (it guards this machine's cores).
+    void share(Database &database);
 
 private:
     RateLimiter m_byAddress;

@@ -5,12 +5,14 @@
 #include "accountstore.h"
 #include "certificatefactory.h"
 #include "database.h"
+#include "folderstorage.h"
 #include "hostaddress.h"
 #include "loginguard.h"
 #include "serveroptions.h"
 #include "servicecontext.h"
 #include "serviceserver.h"
 #include "shutdownsignal.h"
+#include "sqliteimport.h"
 #include "ticketstore.h"
 #include "updatecatalog.h"
 #include "uploadstore.h"
@@ -81,16 +83,29 @@ int main(int argc, char *argv[])
                                   options.caPath()));
     }
 
-    Database database;
-    if (!database.open(options.databasePath(), &error))
+    const std::unique_ptr<Database> database =
+        options.usesPostgresql()
+            ? Database::open(Database::Kind::Postgresql, options.databaseUrl, &error)
+            : Database::open(Database::Kind::Sqlite, options.databasePath(), &error);
+    if (!database)
         return fail(error);
-    AccountStore accounts(database, options.maxUpload, options.quota);
-    UploadStore uploads(database, options.dataDir);
+    FolderStorage storage(QDir(options.storagePath()).filePath(QStringLiteral("files")));
+    AccountStore accounts(*database, options.maxUpload, options.quota);
+    UploadStore uploads(*database, storage, options.dataDir);
     uploads.setItemsPerMinute(options.itemsPerMinute);
-    TicketStore tickets(database, options.dataDir);
+    TicketStore tickets(*database, options.storagePath());
     tickets.setLogAllowance(options.ticketLogs);
     if (!uploads.prepareFolders(&error) || !tickets.prepareFolder(&error))
         return fail(error);
+    if (!options.migrateFrom.isEmpty()) {
+        SqliteImport import(*database, storage, tickets.folder(),
+                            QDir(options.dataDir).filePath(QStringLiteral("tmp")));
+        if (!import.run(options.migrateFrom, &error))
+            return fail(error);
+        AccessLog::event(
+            QStringLiteral("copied %1from %2").arg(import.summary(), options.migrateFrom));
+        return 0;
+    }
 
     ServiceServer server;
     ServerLimits limits;
@@ -99,6 +114,7 @@ int main(int argc, char *argv[])
     limits.handshakeSeconds = options.handshakeSeconds;
     limits.minBodyRate = options.minBodyRate;
     limits.bodyRateSeconds = options.bodyRateSeconds;
+    limits.trustedProxy = options.trustedProxy.toStdString();
     server.setLimits(limits);
     if (!server.listen(options.address, options.port, options.certificatePath(), options.keyPath(),
                        options.maxBody, &error))
@@ -107,6 +123,10 @@ int main(int argc, char *argv[])
     const QString baseUrl = options.baseUrl(server.port());
     UpdateCatalog updates(options.updateConfigPath(), baseUrl);
     LoginGuard logins(options.loginRate, options.hashingThreads, options.checkRate);
+    // Instances on one PostgreSQL database share their rates; a single SQLite server keeps
+    // them in memory.
+    if (options.usesPostgresql())
+        logins.share(*database);
     ServiceContext context{accounts,       uploads, tickets,          updates,
                            logins,         baseUrl, options.clientId, options.clientSecret,
                            options.maxBody};

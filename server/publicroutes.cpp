@@ -128,8 +128,9 @@ void PublicRoutes::direct(const HttpRequest &request, HttpResponse &response)
     if (item->folder)
         return replyFolder(response, *item);
     const QList<UploadedFile> files = m_context.uploads.files(item->id);
-    if (files.isEmpty() || !FileResponder::serve(response, m_context.uploads.pathOf(files.first()),
-                                                 files.first().name))
+    if (files.isEmpty() ||
+        !FileResponder::serve(response, m_context.uploads.openContent(files.first()),
+                              files.first().name))
         replyNotFound(response);
 }
 
@@ -137,7 +138,7 @@ void PublicRoutes::folderFile(const HttpRequest &request, HttpResponse &response
 {
     const std::optional<UploadedFile> file =
         m_context.uploads.file(match(request, 1), match(request, 2));
-    if (!file || !FileResponder::serve(response, m_context.uploads.pathOf(*file), file->name))
+    if (!file || !FileResponder::serve(response, m_context.uploads.openContent(*file), file->name))
         replyNotFound(response);
 }
 

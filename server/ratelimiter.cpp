@@ -1,5 +1,7 @@
 #include "ratelimiter.h"
 
+#include "sharedratebuckets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,8 +16,22 @@ RateLimiter::RateLimiter(int burst, double refillSeconds)
 {
 }
 
+RateLimiter::~RateLimiter() = default;
+
+void RateLimiter::share(Database &database, const QString &name)
+{
+    m_shared = std::make_unique<SharedRateBuckets>(database, name, m_burst, m_refillSeconds);
+}
+
 bool RateLimiter::take(const QString &key, double now, int *retryAfter)
 {
+    if (m_shared) {
+        bool spent = false;
+        const double tokens = m_shared->tokens(key, now, true, &spent);
+        if (!spent && retryAfter)
+            *retryAfter = int(std::ceil((1 - tokens) * m_refillSeconds));
+        return spent;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (now - m_lastSweep > sweepSeconds)
         forgetFull(now);
@@ -45,8 +61,10 @@ double RateLimiter::tokensOf(const QString &key, double now) const
 
 bool RateLimiter::has(const QString &key, double now, int *retryAfter)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const double tokens = tokensOf(key, now);
+    std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+    if (!m_shared)
+        lock.lock();
+    const double tokens = m_shared ? m_shared->tokens(key, now, false) : tokensOf(key, now);
     if (tokens >= 1)
         return true;
     if (retryAfter)
@@ -56,6 +74,8 @@ bool RateLimiter::has(const QString &key, double now, int *retryAfter)
 
 bool RateLimiter::isFull(const QString &key, double now)
 {
+    if (m_shared)
+        return m_shared->tokens(key, now, false) >= m_burst;
     std::lock_guard<std::mutex> lock(m_mutex);
     return tokensOf(key, now) >= m_burst;
 }

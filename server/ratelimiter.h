@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <mutex>
+
+class Database;
+class SharedRateBuckets;
 
 // Token buckets by key (an address, an account): each key may spend `burst` attempts at
 // once and earns one back every `refillSeconds`. Safe from any thread.
@@ -11,6 +15,11 @@ class RateLimiter
 {
 public:
     RateLimiter(int burst, double refillSeconds);
+    ~RateLimiter();
+
+    // From now on the buckets live in `database` under `name`, shared with every process that
+    // uses it (the instances behind one balancer).
+    void share(Database &database, const QString &name);
 
     // Spends one attempt of `key` at time `now` (seconds); false when none is left. Then
     // `retryAfter` (when given) says in how many seconds the next one comes.
@@ -34,4 +43,5 @@ private:
     std::mutex m_mutex;
     QHash<QString, Bucket> m_buckets;
     double m_lastSweep = 0;
+    std::unique_ptr<SharedRateBuckets> m_shared;
 };

@@ -155,6 +155,18 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
           "count");
     value("items-per-minute", "Upload items one account may create a minute (default 60).",
           "count");
+    value("database", "Database back end: sqlite (default) or postgresql.", "kind", database);
+    value("database-url",
+          "PostgreSQL connection string or postgresql:// URL (with --database postgresql).", "url");
+    value("storage", "Folder for upload contents and feedback logs (default: DATA).", "dir");
+    value("migrate-from",
+          "Copy the accounts, uploads and tickets of this SQLite data folder into the "
+          "PostgreSQL database and the storage folder, then exit.",
+          "dir");
+    value("trusted-proxy",
+          "Address of a balancer in front: its requests count as from the address its "
+          "X-Forwarded-For header ends with.",
+          "address");
     value("update-config", "Release file of the update check (default DATA/update.ini).", "file");
     value("client-id", "OAuth client id of the desktop program.", "id", clientId);
     value("client-secret", "OAuth client secret of the desktop program.", "secret", clientSecret);
@@ -250,6 +262,30 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error)
         !readCount(parser, QStringLiteral("items-per-minute"), &itemsPerMinute, error) ||
         !readCount(parser, QStringLiteral("hashing-threads"), &hashingThreads, error))
         return false;
+    database = parser.value(QStringLiteral("database"));
+    databaseUrl = parser.value(QStringLiteral("database-url"));
+    if (database != QLatin1String("sqlite") && database != QLatin1String("postgresql")) {
+        *error = QStringLiteral("--database wants sqlite or postgresql");
+        return false;
+    }
+    if (usesPostgresql() == databaseUrl.isEmpty()) {
+        *error = QStringLiteral("--database-url goes with --database postgresql, and only there");
+        return false;
+    }
+    storageDir = parser.value(QStringLiteral("storage"));
+    if (!storageDir.isEmpty())
+        storageDir = QDir(storageDir).absolutePath();
+    migrateFrom = parser.value(QStringLiteral("migrate-from"));
+    trustedProxy = parser.value(QStringLiteral("trusted-proxy"));
+    if (!trustedProxy.isEmpty() && !HostAddress::isIp(trustedProxy)) {
+        *error = QStringLiteral("--trusted-proxy wants an IP address");
+        return false;
+    }
+    if (!migrateFrom.isEmpty() && !usesPostgresql()) {
+        *error =
+            QStringLiteral("--migrate-from copies into PostgreSQL: give --database postgresql");
+        return false;
+    }
     if (maxBody < maxUpload) {
         *error = QStringLiteral("--max-body must be at least --max-upload, or the largest "
                                 "allowed upload could never arrive");
@@ -297,4 +333,9 @@ QString ServerOptions::updateConfigPath() const
 QString ServerOptions::databasePath() const
 {
     return QDir(dataDir).filePath(QStringLiteral("zelto.sqlite"));
+}
+
+QString ServerOptions::storagePath() const
+{
+    return storageDir.isEmpty() ? dataDir : storageDir;
 }

@@ -48,6 +48,18 @@ public:
 
     // Read at start when it exists and --config names no other file.
     static QString defaultConfigFile();
+    // "sqlite" (DATA/zelto.sqlite) or "postgresql" (at databaseUrl).
+    QString database = QStringLiteral("sqlite");
+    // A libpq connection string or postgresql:// URL.
+    QString databaseUrl;
+    // Where upload contents and feedback logs live; empty: the data folder. Instances behind
+    // one balancer share it.
+    QString storageDir;
+    // A data folder of a single SQLite server whose accounts, uploads and tickets are copied
+    // into the PostgreSQL database and the storage folder; the server then exits.
+    QString migrateFrom;
+    // The balancer's address, whose X-Forwarded-For is believed; empty: none.
+    QString trustedProxy;
 
     // Parses the arguments of the running application; --help and --version print and exit.
     // False with `error` set for a wrong value.
@@ -63,5 +75,7 @@ public:
     QString caPath() const;
     QString updateConfigPath() const;
     QString databasePath() const;
+    bool usesPostgresql() const { return database == QLatin1String("postgresql"); }
+    QString storagePath() const;
     bool generatesCertificate() const { return certificate.isEmpty() && !behindProxy; }
 };

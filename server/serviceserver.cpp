@@ -4,6 +4,7 @@
 #include "authroutes.h"
 #include "bodyreader.h"
 #include "driveroutes.h"
+#include "hostaddress.h"
 #include "httpreply.h"
 #include "httprouter.h"
 #include "publicroutes.h"
@@ -467,6 +468,13 @@ MHD_Result ServiceServer::Engine::begin(MHD_Connection *connection, const char *
             inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(peer)->sin6_addr, text,
                       sizeof text);
         request.remoteAddress = text;
+    }
+    if (!m_limits.trustedProxy.empty() && request.remoteAddress == m_limits.trustedProxy) {
+        const std::string forwarded = request.header("X-Forwarded-For");
+        const QString client =
+            QString::fromStdString(forwarded.substr(forwarded.rfind(',') + 1)).trimmed();
+        if (HostAddress::isIp(client))
+            request.remoteAddress = client.toStdString();
     }
 
     // The library's memory per connection bounds the head roughly; these are the exact caps.

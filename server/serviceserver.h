@@ -33,6 +33,9 @@ struct ServerLimits
     // A request target (path and query) longer than this is refused with 414 before routing.
     int maxTargetBytes = 8 * 1024;
     int workers = 16;
+    // A balancer in front: requests from this address count as from the last address of
+    // their X-Forwarded-For header, which the balancer sets (empty: none trusted).
+    std::string trustedProxy;
 };
 
 // The HTTPS server: an event loop that holds every connection (and enforces the limits),

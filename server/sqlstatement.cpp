@@ -1,92 +1,74 @@
 #include "sqlstatement.h"
 
+#include "database.h"
+#include "sqlcursor.h"
+
 #include <QDebug>
 
-#include <sqlite3.h>
-
-SqlStatement::SqlStatement(sqlite3 *db, const char *sql) : m_db(db)
+SqlStatement::SqlStatement(Database &database, const char *sql) : m_cursor(database.prepare(sql))
 {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-        fail("prepare");
+    check(!m_cursor->failed(), "prepare");
 }
 
-SqlStatement::~SqlStatement()
-{
-    sqlite3_finalize(m_statement);
-}
+SqlStatement::~SqlStatement() = default;
 
-void SqlStatement::fail(const char *what)
+bool SqlStatement::check(bool result, const char *what)
 {
-    // Only SQLite's own message: bound values (which may be secrets) are never logged.
-    if (m_ok)
-        qWarning("zelto-server: SQL %s failed: %s", what, sqlite3_errmsg(m_db));
-    m_ok = false;
+    // Only the back end's own message: bound values (which may be secrets) are never logged.
+    if (!result && m_cursor->failed() && m_ok) {
+        qWarning("zelto-server: SQL %s failed: %s", what, m_cursor->errorMessage().constData());
+        m_ok = false;
+    }
+    return result;
 }
 
 SqlStatement &SqlStatement::bind(int index, const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    if (m_ok && sqlite3_bind_text(m_statement, index, utf8.constData(), utf8.size(),
-                                  SQLITE_TRANSIENT) != SQLITE_OK)
-        fail("bind");
+    if (m_ok)
+        check(m_cursor->bindText(index, value.toUtf8()), "bind");
     return *this;
 }
 
 SqlStatement &SqlStatement::bind(int index, qint64 value)
 {
-    if (m_ok && sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
-        fail("bind");
+    if (m_ok)
+        check(m_cursor->bindInteger(index, value), "bind");
     return *this;
 }
 
 SqlStatement &SqlStatement::bindNull(int index)
 {
-    if (m_ok && sqlite3_bind_null(m_statement, index) != SQLITE_OK)
-        fail("bind");
+    if (m_ok)
+        check(m_cursor->bindNull(index), "bind");
     return *this;
 }
 
 bool SqlStatement::next()
 {
-    if (!m_ok)
-        return false;
-    const int result = sqlite3_step(m_statement);
-    if (result == SQLITE_ROW)
-        return true;
-    if (result != SQLITE_DONE)
-        fail("step");
-    return false;
+    return m_ok && check(m_cursor->next(), "step");
 }
 
 bool SqlStatement::exec()
 {
-    if (!m_ok)
-        return false;
-    const int result = sqlite3_step(m_statement);
-    if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        fail("exec");
-        return false;
-    }
-    return true;
+    return m_ok && check(m_cursor->exec(), "exec");
 }
 
 QString SqlStatement::text(int column) const
 {
-    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
+    return m_cursor->text(column);
 }
 
 qint64 SqlStatement::integer(int column) const
 {
-    return sqlite3_column_int64(m_statement, column);
+    return m_cursor->integer(column);
 }
 
 bool SqlStatement::isNull(int column) const
 {
-    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    return m_cursor->isNull(column);
 }
 
 int SqlStatement::changes() const
 {
-    return sqlite3_changes(m_db);
+    return m_cursor->changes();
 }

@@ -3,20 +3,22 @@
 #include <QByteArray>
 #include <QString>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <memory>
+
+class Database;
+class SqlCursor;
 
 // One prepared statement. Outside values only ever enter SQL through bind(), never by
 // splicing text into the statement. Failures are remembered in ok() and logged once.
 class SqlStatement
 {
 public:
-    SqlStatement(sqlite3 *db, const char *sql);
+    SqlStatement(Database &database, const char *sql);
     ~SqlStatement();
     SqlStatement(const SqlStatement &) = delete;
     SqlStatement &operator=(const SqlStatement &) = delete;
 
-    // Parameters are numbered from 1, as in SQLite.
+    // Parameters are numbered from 1 and written ?1, ?2, … in the SQL.
     SqlStatement &bind(int index, const QString &value);
     SqlStatement &bind(int index, qint64 value);
     SqlStatement &bindNull(int index);
@@ -35,9 +37,8 @@ public:
     int changes() const;
 
 private:
-    void fail(const char *what);
+    bool check(bool result, const char *what);
 
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
+    std::unique_ptr<SqlCursor> m_cursor;
     bool m_ok = true;
 };

@@ -1,6 +1,7 @@
 #include "ticketstore.h"
 
 #include "database.h"
+#include "databasetransaction.h"
 #include "securerandom.h"
 #include "sqlstatement.h"
 
@@ -8,8 +9,8 @@
 #include <QDir>
 #include <QSaveFile>
 
-TicketStore::TicketStore(Database &database, const QString &dataDir)
-    : m_database(database), m_dir(QDir(dataDir).filePath(QStringLiteral("tickets")))
+TicketStore::TicketStore(Database &database, const QString &storageDir)
+    : m_database(database), m_dir(QDir(storageDir).filePath(QStringLiteral("tickets")))
 {
 }
 
@@ -37,10 +38,16 @@ std::optional<QString> TicketStore::store(qint64 accountId, const QString &email
         *overAllowance = false;
     const QString id = SecureRandom::hex(16);
     auto lock = m_database.lock();
-    // Checked and inserted under one lock, so tickets sent side by side share the allowance.
+    // Checked and inserted under one lock (and the account's row lock, for other instances),
+    // so tickets sent side by side share the allowance.
+    DatabaseTransaction transaction(m_database);
+    SqlStatement account(m_database, m_database.lockAccountSql());
+    account.bind(1, accountId);
+    if (!account.next())
+        return std::nullopt;
     if (!log.isNull()) {
-        SqlStatement used(m_database.handle(), "SELECT COALESCE(SUM(log_size), 0) FROM tickets "
-                                               "WHERE account_id = ?1 AND created > ?2");
+        SqlStatement used(m_database, "SELECT COALESCE(SUM(log_size), 0) FROM tickets "
+                                      "WHERE account_id = ?1 AND created > ?2");
         used.bind(1, accountId).bind(2, QDateTime::currentSecsSinceEpoch() - 3600);
         if (!used.next())
             return std::nullopt;
@@ -53,7 +60,7 @@ std::optional<QString> TicketStore::store(qint64 accountId, const QString &email
         if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size() || !file.commit())
             return std::nullopt;
     }
-    SqlStatement insert(m_database.handle(),
+    SqlStatement insert(m_database,
                         "INSERT INTO tickets (id, account_id, email, body, log_size, created) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.bind(1, id).bind(2, accountId).bind(3, email).bind(4, body);
@@ -62,7 +69,7 @@ std::optional<QString> TicketStore::store(qint64 accountId, const QString &email
     else
         insert.bind(5, qint64(log.size()));
     insert.bind(6, QDateTime::currentSecsSinceEpoch());
-    if (!insert.exec()) {
+    if (!insert.exec() || !transaction.commit()) {
         QFile::remove(logPath(id));
         return std::nullopt;
     }

@@ -8,11 +8,11 @@
 class Database;
 
 // Feedback sent from the client's settings window: the text in the database, the attached
-// error log beside it in DATA/tickets/<ticket id>.log.
+// error log beside it in STORAGE/tickets/<ticket id>.log.
 class TicketStore
 {
 public:
-    TicketStore(Database &database, const QString &dataDir);
+    TicketStore(Database &database, const QString &storageDir);
 
     bool prepareFolder(QString *error);
     // The bytes of logs one account may attach within an hour: tickets are not uploads, and
@@ -24,6 +24,7 @@ public:
     std::optional<QString> store(qint64 accountId, const QString &email, const QString &body,
                                  const QByteArray &log, bool *overAllowance = nullptr);
     QString logPath(const QString &ticketId) const;
+    QString folder() const { return m_dir; }
 
 private:
     Database &m_database;

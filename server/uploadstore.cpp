@@ -2,6 +2,8 @@
 
 #include "accountstore.h"
 #include "database.h"
+#include "databasetransaction.h"
+#include "filestorage.h"
 #include "securerandom.h"
 #include "sqlstatement.h"
 
@@ -25,8 +27,8 @@ UploadedFile readFile(const SqlStatement &query)
 }
 } // namespace
 
-UploadStore::UploadStore(Database &database, const QString &dataDir)
-    : m_database(database), m_filesDir(QDir(dataDir).filePath(QStringLiteral("files"))),
+UploadStore::UploadStore(Database &database, FileStorage &storage, const QString &dataDir)
+    : m_database(database), m_storage(storage),
       m_temporaryDir(QDir(dataDir).filePath(QStringLiteral("tmp")))
 {
 }
@@ -38,15 +40,20 @@ bool UploadStore::prepareFolders(QString *error)
         *error = QStringLiteral("cannot empty ") + m_temporaryDir;
         return false;
     }
-    for (const QString &dir : {m_filesDir, m_temporaryDir}) {
-        if (!QDir().mkpath(dir)) {
-            *error = QStringLiteral("cannot create ") + dir;
-            return false;
-        }
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    if (!QDir().mkpath(m_temporaryDir)) {
+        *error = QStringLiteral("cannot create ") + m_temporaryDir;
+        return false;
     }
-    return true;
+    QFile::setPermissions(m_temporaryDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return m_storage.prepare(error);
+}
+
+bool UploadStore::lockAccount(qint64 accountId)
+{
+    SqlStatement row(m_database, m_database.lockAccountSql());
+    row.bind(1, accountId);
+    return row.next();
 }
 
 bool UploadStore::isValidId(const QString &id)
@@ -69,10 +76,13 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
     item.description = description;
     item.created = QDateTime::currentSecsSinceEpoch();
     auto lock = m_database.lock();
+    DatabaseTransaction transaction(m_database);
+    if (!lockAccount(accountId))
+        return std::nullopt;
     {
         // Counted under the insert's lock, so requests side by side share the budget.
-        SqlStatement recent(m_database.handle(), "SELECT COUNT(*) FROM items "
-                                                 "WHERE account_id = ?1 AND created > ?2");
+        SqlStatement recent(m_database, "SELECT COUNT(*) FROM items "
+                                        "WHERE account_id = ?1 AND created > ?2");
         recent.bind(1, accountId).bind(2, item.created - 60);
         if (!recent.next())
             return std::nullopt;
@@ -82,12 +92,12 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
             return std::nullopt;
         }
     }
-    SqlStatement insert(m_database.handle(),
+    SqlStatement insert(m_database,
                         "INSERT INTO items (id, account_id, folder, mime_type, description, "
                         "created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.bind(1, item.id).bind(2, accountId).bind(3, qint64(folder ? 1 : 0));
     insert.bind(4, mimeType).bind(5, description).bind(6, item.created);
-    if (!insert.exec())
+    if (!insert.exec() || !transaction.commit())
         return std::nullopt;
     return item;
 }
@@ -97,9 +107,8 @@ std::optional<UploadItem> UploadStore::item(const QString &id)
     if (!isValidId(id))
         return std::nullopt;
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
-                       "SELECT id, account_id, folder, mime_type, description, created "
-                       "FROM items WHERE id = ?1");
+    SqlStatement query(m_database, "SELECT id, account_id, folder, mime_type, description, created "
+                                   "FROM items WHERE id = ?1");
     query.bind(1, id);
     if (!query.next())
         return std::nullopt;
@@ -117,7 +126,7 @@ QList<UploadedFile> UploadStore::files(const QString &itemId)
 {
     QList<UploadedFile> result;
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
+    SqlStatement query(m_database,
                        "SELECT id, item_id, name, size, created FROM files WHERE item_id = ?1 "
                        "ORDER BY created, rowid");
     query.bind(1, itemId);
@@ -131,8 +140,8 @@ std::optional<UploadedFile> UploadStore::file(const QString &itemId, const QStri
     if (!isValidId(itemId) || !isValidId(fileId))
         return std::nullopt;
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(), "SELECT id, item_id, name, size, created FROM files "
-                                            "WHERE item_id = ?1 AND id = ?2");
+    SqlStatement query(m_database, "SELECT id, item_id, name, size, created FROM files "
+                                   "WHERE item_id = ?1 AND id = ?2");
     query.bind(1, itemId).bind(2, fileId);
     if (!query.next())
         return std::nullopt;
@@ -142,9 +151,8 @@ std::optional<UploadedFile> UploadStore::file(const QString &itemId, const QStri
 qint64 UploadStore::usage(qint64 accountId)
 {
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
-                       "SELECT COALESCE(SUM(f.size), 0) FROM files f "
-                       "JOIN items i ON i.id = f.item_id WHERE i.account_id = ?1");
+    SqlStatement query(m_database, "SELECT COALESCE(SUM(f.size), 0) FROM files f "
+                                   "JOIN items i ON i.id = f.item_id WHERE i.account_id = ?1");
     query.bind(1, accountId);
     return query.next() ? query.integer(0) : 0;
 }
@@ -152,8 +160,7 @@ qint64 UploadStore::usage(qint64 accountId)
 qint64 UploadStore::itemSize(const QString &itemId)
 {
     auto lock = m_database.lock();
-    SqlStatement query(m_database.handle(),
-                       "SELECT COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1");
+    SqlStatement query(m_database, "SELECT COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1");
     query.bind(1, itemId);
     return query.next() ? query.integer(0) : 0;
 }
@@ -163,14 +170,14 @@ QList<UploadSummary> UploadStore::uploadsOf(qint64 accountId, int offset, int co
     QList<UploadSummary> result;
     auto lock = m_database.lock();
     SqlStatement query(
-        m_database.handle(),
-        "SELECT i.id, i.folder, i.mime_type, i.description, i.created, COUNT(f.id), "
-        "COALESCE(SUM(f.size), 0), "
-        "(SELECT name FROM files WHERE item_id = i.id ORDER BY created, rowid LIMIT 1) "
-        "FROM (SELECT rowid AS r, * FROM items WHERE account_id = ?1 "
-        "ORDER BY created DESC, rowid DESC LIMIT ?2 OFFSET ?3) i "
-        "LEFT JOIN files f ON f.item_id = i.id "
-        "GROUP BY i.id ORDER BY i.created DESC, i.r DESC");
+        m_database, "SELECT i.id, i.folder, i.mime_type, i.description, i.created, COUNT(f.id), "
+                    "COALESCE(SUM(f.size), 0), "
+                    "(SELECT name FROM files WHERE item_id = i.id ORDER BY created, rowid LIMIT 1) "
+                    "FROM (SELECT rowid AS r, * FROM items WHERE account_id = ?1 "
+                    "ORDER BY created DESC, rowid DESC LIMIT ?2 OFFSET ?3) i "
+                    "LEFT JOIN files f ON f.item_id = i.id "
+                    "GROUP BY i.id, i.folder, i.mime_type, i.description, i.created, i.r "
+                    "ORDER BY i.created DESC, i.r DESC");
     query.bind(1, accountId).bind(2, qint64(count)).bind(3, qint64(offset));
     while (query.next()) {
         UploadSummary summary;
@@ -193,9 +200,9 @@ QString UploadStore::newTemporaryPath() const
     return QDir(m_temporaryDir).filePath(SecureRandom::hex(idBytes));
 }
 
-QString UploadStore::pathOf(const UploadedFile &file) const
+std::unique_ptr<QIODevice> UploadStore::openContent(const UploadedFile &file) const
 {
-    return QDir(m_filesDir).filePath(file.id);
+    return m_storage.open(file.id);
 }
 
 UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &account,
@@ -214,9 +221,14 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
         QFile::remove(temporaryPath);
         return reason;
     };
+    // The account's row stays locked until the insert is committed: uploads through other
+    // instances of the service wait here, so sums and quota cannot both pass unseen.
+    DatabaseTransaction transaction(m_database);
+    if (!lockAccount(account.id))
+        return refuse(Commit::Failed);
     qint64 filesInItem = 0, itemBytes = 0, accountBytes = 0;
     {
-        SqlStatement current(m_database.handle(),
+        SqlStatement current(m_database,
                              "SELECT (SELECT COUNT(*) FROM files WHERE item_id = ?1), "
                              "(SELECT COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1), "
                              "(SELECT COALESCE(SUM(f.size), 0) FROM files f JOIN items i "
@@ -235,14 +247,15 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
     if (accountBytes + size > account.quota)
         return refuse(Commit::OverQuota);
 
-    const QString path = pathOf(file);
-    if (!QFile::rename(temporaryPath, path))
+    // The content is in place before its row is committed; a stop in between leaves a file
+    // nothing refers to, never a row without its whole content.
+    if (!m_storage.store(temporaryPath, file.id))
         return refuse(Commit::Failed);
-    SqlStatement insert(m_database.handle(), "INSERT INTO files (id, item_id, name, size, created) "
-                                             "VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqlStatement insert(m_database, "INSERT INTO files (id, item_id, name, size, created) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
     insert.bind(1, file.id).bind(2, item.id).bind(3, name).bind(4, size).bind(5, file.created);
-    if (!insert.exec()) {
-        QFile::remove(path);
+    if (!insert.exec() || !transaction.commit()) {
+        m_storage.remove(file.id);
         return Commit::Failed;
     }
     *fileId = file.id;

@@ -3,9 +3,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class QIODevice;
+
 class Database;
+class FileStorage;
 struct Account;
 
 // What an upload init creates: one file, or a folder that collects several.
@@ -37,14 +41,15 @@ struct UploadSummary
     QString firstName;
 };
 
-// Upload items and their files. Contents live in DATA/files under random ids; the names the
-// client sent stay in the database only, so no client text ever reaches a path on disk.
+// Upload items and their files. Contents live in the file storage under random ids; the names
+// the client sent stay in the database only, so no client text ever reaches a path on disk.
+// Bodies arrive in DATA/tmp, a folder of this instance alone.
 class UploadStore
 {
 public:
     enum class Commit { Stored, Conflict, TooLarge, OverQuota, Failed };
 
-    UploadStore(Database &database, const QString &dataDir);
+    UploadStore(Database &database, FileStorage &storage, const QString &dataDir);
 
     // Creates the folders and throws away partial uploads a previous run left behind.
     bool prepareFolders(QString *error);
@@ -71,14 +76,18 @@ public:
     Commit commit(const UploadItem &item, const Account &account, const QString &temporaryPath,
                   const QString &name, qint64 size, QString *fileId);
 
-    QString pathOf(const UploadedFile &file) const;
+    // The stored content of `file`, open for reading; null when it cannot be read.
+    std::unique_ptr<QIODevice> openContent(const UploadedFile &file) const;
 
     // Ids are 32 lower-case hex digits; anything else (a path, "..") is never looked up.
     static bool isValidId(const QString &id);
 
 private:
+    // Locks the account's row (see Database::lockAccountSql) inside the open transaction.
+    bool lockAccount(qint64 accountId);
+
     Database &m_database;
-    QString m_filesDir;
+    FileStorage &m_storage;
     QString m_temporaryDir;
     int m_itemsPerMinute = 60;
 };

@@ -1,7 +1,10 @@
 #include "serverprocess.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -44,6 +47,39 @@ QByteArray ServerProcess::log() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList ServerProcess::postgresqlArguments()
+{
+    // ZELTO_TEST_CLUSTER names the folder of a running scripts/cluster: each server then gets
+    // a new database of its own on the cluster's PostgreSQL instead of a SQLite file.
+    const QString clusterDir = qEnvironmentVariable("ZELTO_TEST_CLUSTER");
+    if (clusterDir.isEmpty())
+        return QStringList();
+    QFile envFile(clusterDir + QStringLiteral("/cluster.env"));
+    if (!envFile.open(QIODevice::ReadOnly))
+        return QStringList{QStringLiteral("--database-url"), QStringLiteral("missing-cluster")};
+    QMap<QString, QString> env;
+    for (const QByteArray &line : envFile.readAll().split('\n')) {
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            env.insert(QString::fromUtf8(line.left(equals)),
+                       QString::fromUtf8(line.mid(equals + 1)));
+    }
+    qputenv("PGPASSFILE", env.value(QStringLiteral("PGPASSFILE")).toLocal8Bit());
+    QUrl url(env.value(QStringLiteral("DATABASE_URL")));
+    const QString name = QStringLiteral("test_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QDateTime::currentMSecsSinceEpoch());
+    QProcess createdb;
+    createdb.start(env.value(QStringLiteral("PGBIN")) + QStringLiteral("/createdb"),
+                   {QStringLiteral("-h"), url.host(), QStringLiteral("-p"),
+                    QString::number(url.port()), QStringLiteral("-U"), QStringLiteral("postgres"),
+                    QStringLiteral("-O"), url.userName(), name});
+    createdb.waitForFinished(30000);
+    url.setPath(QLatin1Char('/') + name);
+    return {QStringLiteral("--database"), QStringLiteral("postgresql"),
+            QStringLiteral("--database-url"), url.toString()};
+}
+
 bool ServerProcess::start(const QStringList &arguments)
 {
     if (!m_dir.isValid()) {
@@ -51,11 +87,11 @@ bool ServerProcess::start(const QStringList &arguments)
         return false;
     }
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
-    m_process.start(binary(),
-                    QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                                QStringLiteral("--port"), QStringLiteral("0"),
-                                QStringLiteral("--data"), dataDir(), QStringLiteral("--config=")} +
-                        arguments);
+    m_process.start(binary(), QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                                          QStringLiteral("--port"), QStringLiteral("0"),
+                                          QStringLiteral("--data"), dataDir(),
+                                          QStringLiteral("--config=")} +
+                                  postgresqlArguments() + arguments);
     static const QRegularExpression line(
         QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"));
     const QDeadlineTimer deadline(20000);

@@ -40,6 +40,8 @@ public:
     QString secretInLog(const QStringList &secrets) const;
 
 private:
+    static QStringList postgresqlArguments();
+
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
