@@ -50,6 +50,13 @@ void CaptureSession::start(bool fullscreen, bool quick)
         return;
     }
     SurfaceWidget *surface = surfaceWidget();
+    if (surface->background().isNull() && !lastGrabError().isEmpty()) {
+        // Nothing could be read: say what is missing rather than freeze a black screen.
+        emit errorMessage(lastGrabError());
+        surface->close();
+        dispose();
+        return;
+    }
     surface->setFullscreen(fullscreen);
     surface->setQuickScreen(quick);
     surface->show();
