@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <signal.h>
 
 // Zelto in a real Wayland session (tests/support/waylandsession: headless sway, the desktop
 // portal, wayvnc's virtual pointer): a compositor binding starts the capture, the frozen
@@ -198,20 +200,29 @@ void TestWayland::missingPortalIsNamed()
     QFETCH(QString, bus);
     QFETCH(QString, message);
 
-    QProcess daemon;
+    qint64 daemon = 0;
+    const auto stopDaemon = qScopeGuard([&daemon] {
+        if (daemon > 0)
+            ::kill(pid_t(daemon), SIGTERM);
+    });
     if (bus == QLatin1String("private")) {
         // A bus that activates nothing: the portal is not there to start.
         QFile config(m_dir.filePath(QStringLiteral("bare-bus.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                     "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                     "<allow own=\"*\"/></policy></busconfig>");
+                     "<auth>EXTERNAL</auth><policy context=\"default\">"
+                     "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
         config.close();
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--config-file=") + config.fileName(),
-                      QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(daemon.waitForReadyRead(5000));
-        bus = QString::fromUtf8(daemon.readLine()).trimmed();
+        const QStringList lines =
+            QString::fromUtf8(
+                run(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--fork"),
+                     QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")}))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        bus = lines.at(0);
+        daemon = lines.at(1).toLongLong();
     }
     auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(QTest::currentDataTag()));
     QVERIFY(writeLoggedInSettings(zelto->dataFolder()));
@@ -223,8 +234,6 @@ void TestWayland::missingPortalIsNamed()
     QTest::qWait(300);
     QVERIFY(!hasFullScreenWindow(zelto->processId()));
     zelto->stop();
-    daemon.kill();
-    daemon.waitForFinished();
 }
 
 QTEST_MAIN(TestWayland)
