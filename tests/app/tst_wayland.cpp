@@ -1,3 +1,4 @@
+#include "hotkeys/compositorbindings.h"
 #include "support/pixelpattern.h"
 #include "support/rfbpointer.h"
 #include "support/zeltoprocess.h"
@@ -48,11 +49,6 @@ QByteArray run(const QString &program, const QStringList &arguments, int timeout
     return process.readAllStandardOutput();
 }
 
-void sway(const QStringList &arguments)
-{
-    run(QStringLiteral("swaymsg"), arguments);
-}
-
 // Keys through the virtual keyboard; without the delay the compositor misses the first one.
 void wtype(const QStringList &arguments)
 {
@@ -82,6 +78,12 @@ bool hasFullScreenWindow(qint64 pid)
             window.value(QStringLiteral("visible")).toBool())
             return true;
     return false;
+}
+
+QString swayConfigText()
+{
+    QFile file(CompositorBindings::swayConfig());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QImage clipboardImage()
@@ -159,12 +161,20 @@ void TestWayland::bindingCapturesWaylandWindowToClipboard()
     QVERIFY(zelto);
     QVERIFY2(zelto->waitForTrace(kLoopStarted), qPrintable(zelto->trace()));
 
-    // The binding hands `-screen` to the running instance, as a user's sway config would.
+    // Zelto's own sway bindings; each hands its capture to the running instance (the one
+    // whose runtime folder the launcher is given).
     const QString root = m_dir.filePath(QStringLiteral("bound"));
-    sway({QStringLiteral("bindsym"), QStringLiteral("Ctrl+Alt+z"),
-          QStringLiteral("exec env XDG_RUNTIME_DIR=%1/runtime HOME=%1/home %2 -screen")
-              .arg(root, QStringLiteral(ZELTO_BINARY))});
-    wtype({"-M", "ctrl", "-M", "alt", "-k", "z", "-m", "alt", "-m", "ctrl"});
+    const CompositorBindings bindings(
+        CompositorBindings::Sway,
+        QStringLiteral("env XDG_RUNTIME_DIR=%1/runtime %2").arg(root, QStringLiteral(ZELTO_BINARY)),
+        {{QStringLiteral("-screen"), QStringLiteral("Ctrl+Shift+6")},
+         {QStringLiteral("-full-screen"), QStringLiteral("Ctrl+Shift+7")}});
+    QVERIFY(bindings.install());
+    const auto removeBindings = qScopeGuard([&bindings] { bindings.remove(); });
+    QVERIFY(bindings.isInstalled());
+    const QString include = QStringLiteral("include ") + CompositorBindings::swayFile();
+    QVERIFY(swayConfigText().contains(include));
+    wtype({"-M", "ctrl", "-M", "shift", "-k", "6", "-m", "shift", "-m", "ctrl"});
     QVERIFY2(zelto->waitForTrace(QStringLiteral("void Core::fragmentScreen()")),
              qPrintable(zelto->trace()));
     QTRY_VERIFY_WITH_TIMEOUT(hasFullScreenWindow(zelto->processId()), 10000);
@@ -182,7 +192,16 @@ void TestWayland::bindingCapturesWaylandWindowToClipboard()
     QTRY_VERIFY_WITH_TIMEOUT(!(copied = clipboardImage()).isNull(), 5000);
     QCOMPARE(copied.size(), selection.size());
     QCOMPARE(patternMismatches(copied, selection), 0);
-    sway({QStringLiteral("unbindsym"), QStringLiteral("Ctrl+Alt+z")});
+
+    // Removed, the binding no longer reaches Zelto.
+    QVERIFY(bindings.remove());
+    QVERIFY(!bindings.isInstalled());
+    QVERIFY(!swayConfigText().contains(include));
+    const QString before = zelto->trace();
+    wtype({"-M", "ctrl", "-M", "shift", "-k", "6", "-m", "shift", "-m", "ctrl"});
+    QTest::qWait(1000);
+    QCOMPARE(zelto->trace().count(QStringLiteral("void Core::fragmentScreen()")),
+             before.count(QStringLiteral("void Core::fragmentScreen()")));
 }
 
 void TestWayland::missingPortalIsNamed_data()
