@@ -2,13 +2,16 @@
 #include "support/pixelpattern.h"
 #include "support/rfbpointer.h"
 #include "support/zeltoprocess.h"
+#include "windows/settings/hotkeypage.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -122,6 +125,7 @@ class TestWayland : public QObject
 private slots:
     void initTestCase();
     void bindingCapturesWaylandWindowToClipboard();
+    void hotkeyPageInstallsDesktopShortcuts();
     void missingPortalIsNamed_data();
     void missingPortalIsNamed();
 
@@ -202,6 +206,24 @@ void TestWayland::bindingCapturesWaylandWindowToClipboard()
     QTest::qWait(1000);
     QCOMPARE(zelto->trace().count(QStringLiteral("void Core::fragmentScreen()")),
              before.count(QStringLiteral("void Core::fragmentScreen()")));
+}
+
+// The page's button puts the captures into sway and takes them out again.
+void TestWayland::hotkeyPageInstallsDesktopShortcuts()
+{
+    HotkeyPage page(nullptr);
+    page.load();
+    auto *button = page.findChild<QPushButton *>(QStringLiteral("pbDesktopShortcuts"));
+    QVERIFY2(button, "the page offers desktop shortcuts in a Wayland session");
+    QVERIFY(!QFile::exists(CompositorBindings::swayFile()));
+    button->click();
+    QVERIFY(QFile::exists(CompositorBindings::swayFile()));
+    QVERIFY(swayConfigText().contains(QStringLiteral("include ") + CompositorBindings::swayFile()));
+    QCOMPARE(button->text(), QStringLiteral("Remove"));
+    button->click();
+    QVERIFY(!QFile::exists(CompositorBindings::swayFile()));
+    QVERIFY(!swayConfigText().contains(QStringLiteral("zelto-bindings")));
+    QCOMPARE(button->text(), QStringLiteral("Install"));
 }
 
 void TestWayland::missingPortalIsNamed_data()
