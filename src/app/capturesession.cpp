@@ -120,10 +120,14 @@ void CaptureSession::upload(int type, bool quick, const QPixmap &pxm)
     if (!pxm.isNull()) {
         uploadImage(pxm, type);
     } else if (quick) {
-        const QRect area = desktopGeometry();
-        uploadImage(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
-                                                                 area.width(), area.height()),
-                    type);
+        // The platform's grab: the toolkit's own reads nothing but black on Wayland.
+        const QImage shot = grabDesktopArea(desktopGeometry());
+        if (shot.isNull()) {
+            if (!lastGrabError().isEmpty())
+                emit errorMessage(lastGrabError());
+            return;
+        }
+        uploadImage(QPixmap::fromImage(shot), type);
     } else {
         uploadFrom(m_surface, type);
     }

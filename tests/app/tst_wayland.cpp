@@ -229,16 +229,24 @@ void TestWayland::hotkeyPageInstallsDesktopShortcuts()
 void TestWayland::missingPortalIsNamed_data()
 {
     QTest::addColumn<QString>("bus");
+    QTest::addColumn<QString>("capture");
     QTest::addColumn<QString>("message");
     QTest::newRow("no session bus") << "unix:path=/nonexistent/bus"
+                                    << "-screen"
                                     << "there is no D-Bus session bus";
     QTest::newRow("a bus without the portal") << "private"
+                                              << "-screen"
                                               << "no desktop portal answers";
+    // The quick capture uploads at once: nothing black may go.
+    QTest::newRow("quick capture, a bus without the portal") << "private"
+                                                             << "-quick-screen"
+                                                             << "no desktop portal answers";
 }
 
 void TestWayland::missingPortalIsNamed()
 {
     QFETCH(QString, bus);
+    QFETCH(QString, capture);
     QFETCH(QString, message);
 
     qint64 daemon = 0;
@@ -269,8 +277,9 @@ void TestWayland::missingPortalIsNamed()
     QVERIFY(writeLoggedInSettings(zelto->dataFolder()));
     zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     zelto->setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-    zelto->start({QStringLiteral("-screen")});
+    zelto->start({capture});
     QVERIFY2(zelto->waitForTrace(message), qPrintable(zelto->trace()));
+    QVERIFY(QDir(zelto->dataFolder() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());
     // The capture window never covers the screen with a picture that is not there.
     QTest::qWait(300);
     QVERIFY(!hasFullScreenWindow(zelto->processId()));
