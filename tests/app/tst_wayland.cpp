@@ -237,6 +237,9 @@ void TestWayland::missingPortalIsNamed_data()
     QTest::newRow("a bus without the portal") << "private"
                                               << "-screen"
                                               << "no desktop portal answers";
+    QTest::newRow("the portal's back end does not answer") << "stopped back end"
+                                                           << "-screen"
+                                                           << "did not answer";
     // The quick capture uploads at once: nothing black may go.
     QTest::newRow("quick capture, a bus without the portal") << "private"
                                                              << "-quick-screen"
@@ -273,10 +276,21 @@ void TestWayland::missingPortalIsNamed()
         bus = lines.at(0);
         daemon = lines.at(1).toLongLong();
     }
+    const pid_t backend = pid_t(qEnvironmentVariableIntValue("ZELTO_PORTAL_BACKEND_PID"));
+    const bool stopBackend = bus == QLatin1String("stopped back end");
+    if (stopBackend) {
+        QVERIFY(backend > 0);
+        QCOMPARE(::kill(backend, SIGSTOP), 0);
+    }
+    const auto resumeBackend = qScopeGuard([stopBackend, backend] {
+        if (stopBackend)
+            ::kill(backend, SIGCONT);
+    });
     auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(QTest::currentDataTag()));
     QVERIFY(writeLoggedInSettings(zelto->dataFolder()));
     zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    zelto->setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    if (!stopBackend)
+        zelto->setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     zelto->start({capture});
     QVERIFY2(zelto->waitForTrace(message), qPrintable(zelto->trace()));
     QVERIFY(QDir(zelto->dataFolder() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());
