@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "common/secretfilter.h"
 #include "common/tracecategories.h"
+#include "platform/platform.h"
 #include "settings/setting.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ int main(int argc, char *argv[])
                    stderr);
         return 2;
     }
+    chooseQtPlatform();
     if (!hasDisplay()) {
         std::fputs("zelto: no X display is available (DISPLAY is not set)\n", stderr);
         return 1;

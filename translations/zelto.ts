@@ -647,6 +647,45 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
+    <name>PortalScreenshot</name>
+    <message>
+        <source>Zelto cannot read the screen: there is no D-Bus session bus, so the desktop portal (xdg-desktop-portal) cannot be asked for a screenshot.</source>
+        <translation>Zelto не может прочитать экран: нет сеансовой шины D-Bus, поэтому у портала рабочего стола (xdg-desktop-portal) нельзя запросить снимок.</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: no desktop portal answers on the session bus. Install xdg-desktop-portal and the back end of your desktop (xdg-desktop-portal-gnome, -kde or -wlr).</source>
+        <translation>Zelto не может прочитать экран: на сеансовой шине не отвечает портал рабочего стола. Установите xdg-desktop-portal и модуль для вашего рабочего стола (xdg-desktop-portal-gnome, -kde или -wlr).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal has no Screenshot back end for this desktop. Install xdg-desktop-portal-gnome, -kde or -wlr (the one for your desktop).</source>
+        <translation>Zelto не может прочитать экран: у портала рабочего стола нет модуля снимков экрана для этого рабочего стола. Установите xdg-desktop-portal-gnome, -kde или -wlr (для вашего рабочего стола).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal did not answer.</source>
+        <translation>Zelto не может прочитать экран: портал рабочего стола не ответил.</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal failed (%1).</source>
+        <translation>Zelto не может прочитать экран: ошибка портала рабочего стола (%1).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal&apos;s Screenshot back end did not answer within %1 s (is xdg-desktop-portal-gnome, -kde or -wlr running?).</source>
+        <translation>Zelto не может прочитать экран: модуль снимков экрана портала не ответил за %1 с (запущен ли xdg-desktop-portal-gnome, -kde или -wlr?).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the screenshot was refused (by you, or by the desktop&apos;s privacy settings).</source>
+        <translation>Zelto не может прочитать экран: снимок отклонён (вами или настройками конфиденциальности рабочего стола).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal could not take the screenshot.</source>
+        <translation>Zelto не может прочитать экран: портал рабочего стола не смог сделать снимок.</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal&apos;s screenshot (%1) could not be read.</source>
+        <translation>Zelto не может прочитать экран: не удалось прочитать снимок портала (%1).</translation>
+    </message>
+</context>
+<context>
     <name>ProxyForm</name>
     <message>
         <source>Accept</source>
@@ -1191,6 +1230,22 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     <message>
         <source>Support:</source>
         <translation>Поддержка:</translation>
+    </message>
+    <message>
+        <source>These keys are installed as desktop shortcuts.</source>
+        <translation>Эти сочетания установлены как сочетания клавиш рабочего стола.</translation>
+    </message>
+    <message>
+        <source>In a Wayland session the desktop runs the hotkeys: install them as desktop shortcuts.</source>
+        <translation>В сеансе Wayland горячие клавиши обрабатывает рабочий стол: установите их как сочетания клавиш рабочего стола.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Установить</translation>
     </message>
 </context>
 <context>

@@ -651,6 +651,45 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     </message>
 </context>
 <context>
+    <name>PortalScreenshot</name>
+    <message>
+        <source>Zelto cannot read the screen: there is no D-Bus session bus, so the desktop portal (xdg-desktop-portal) cannot be asked for a screenshot.</source>
+        <translation>Zelto cannot read the screen: there is no D-Bus session bus, so the desktop portal (xdg-desktop-portal) cannot be asked for a screenshot.</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: no desktop portal answers on the session bus. Install xdg-desktop-portal and the back end of your desktop (xdg-desktop-portal-gnome, -kde or -wlr).</source>
+        <translation>Zelto cannot read the screen: no desktop portal answers on the session bus. Install xdg-desktop-portal and the back end of your desktop (xdg-desktop-portal-gnome, -kde or -wlr).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal has no Screenshot back end for this desktop. Install xdg-desktop-portal-gnome, -kde or -wlr (the one for your desktop).</source>
+        <translation>Zelto cannot read the screen: the desktop portal has no Screenshot back end for this desktop. Install xdg-desktop-portal-gnome, -kde or -wlr (the one for your desktop).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal did not answer.</source>
+        <translation>Zelto cannot read the screen: the desktop portal did not answer.</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal failed (%1).</source>
+        <translation>Zelto cannot read the screen: the desktop portal failed (%1).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal&apos;s Screenshot back end did not answer within %1 s (is xdg-desktop-portal-gnome, -kde or -wlr running?).</source>
+        <translation>Zelto cannot read the screen: the desktop portal&apos;s Screenshot back end did not answer within %1 s (is xdg-desktop-portal-gnome, -kde or -wlr running?).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the screenshot was refused (by you, or by the desktop&apos;s privacy settings).</source>
+        <translation>Zelto cannot read the screen: the screenshot was refused (by you, or by the desktop&apos;s privacy settings).</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal could not take the screenshot.</source>
+        <translation>Zelto cannot read the screen: the desktop portal could not take the screenshot.</translation>
+    </message>
+    <message>
+        <source>Zelto cannot read the screen: the desktop portal&apos;s screenshot (%1) could not be read.</source>
+        <translation>Zelto cannot read the screen: the desktop portal&apos;s screenshot (%1) could not be read.</translation>
+    </message>
+</context>
+<context>
     <name>ProxyForm</name>
     <message>
         <source>Accept</source>
@@ -1199,6 +1238,22 @@ Trust it only if this is the fingerprint of your server. A trusted key is rememb
     <message>
         <source>Support:</source>
         <translation>Support:</translation>
+    </message>
+    <message>
+        <source>These keys are installed as desktop shortcuts.</source>
+        <translation>These keys are installed as desktop shortcuts.</translation>
+    </message>
+    <message>
+        <source>In a Wayland session the desktop runs the hotkeys: install them as desktop shortcuts.</source>
+        <translation>In a Wayland session the desktop runs the hotkeys: install them as desktop shortcuts.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Install</translation>
     </message>
 </context>
 <context>

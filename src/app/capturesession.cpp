@@ -50,6 +50,13 @@ void CaptureSession::start(bool fullscreen, bool quick)
         return;
     }
     SurfaceWidget *surface = surfaceWidget();
+    if (surface->background().isNull() && !lastGrabError().isEmpty()) {
+        // Nothing could be read: say what is missing rather than freeze a black screen.
+        emit errorMessage(lastGrabError());
+        surface->close();
+        dispose();
+        return;
+    }
     surface->setFullscreen(fullscreen);
     surface->setQuickScreen(quick);
     surface->show();
@@ -113,10 +120,14 @@ void CaptureSession::upload(int type, bool quick, const QPixmap &pxm)
     if (!pxm.isNull()) {
         uploadImage(pxm, type);
     } else if (quick) {
-        const QRect area = desktopGeometry();
-        uploadImage(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
-                                                                 area.width(), area.height()),
-                    type);
+        // The platform's grab: the toolkit's own reads nothing but black on Wayland.
+        const QImage shot = grabDesktopArea(desktopGeometry());
+        if (shot.isNull()) {
+            if (!lastGrabError().isEmpty())
+                emit errorMessage(lastGrabError());
+            return;
+        }
+        uploadImage(QPixmap::fromImage(shot), type);
     } else {
         uploadFrom(m_surface, type);
     }

@@ -34,11 +34,14 @@ std::string environment(const char *name)
     return value ? value : "";
 }
 
-// The same rule as the program's: a non-X platform plugin needs no display.
+// The same rule as the program's: a non-X platform plugin needs no X display, and a Wayland
+// session (where the program picks its Wayland platform) has a display of its own.
 bool hasDisplay()
 {
     const std::string platform = environment("QT_QPA_PLATFORM");
     if (!platform.empty() && platform.compare(0, 3, "xcb") != 0)
+        return true;
+    if (platform.empty() && !environment("WAYLAND_DISPLAY").empty())
         return true;
     return !environment("DISPLAY").empty();
 }

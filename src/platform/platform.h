@@ -10,7 +10,8 @@ class QSystemTrayIcon;
 class QWidget;
 class QWindow;
 
-// Desktop functions the rest of the program calls; linux/ implements them for X11 desktops.
+// Desktop functions the rest of the program calls; linux/ implements them for X11 desktops and
+// Wayland sessions.
 // The names are the ones the controller, settings and scenes use on every platform.
 
 // Starts Zelto with the session (an XDG autostart entry) or stops doing so.
@@ -62,3 +63,15 @@ QImage grabDesktopArea(const QRect &area);
 // nothing (false) where the image was not grabbed through shared memory or the window is not
 // a plain 24-bit one.
 bool presentDimmedDesktop(QWindow *window, const QImage &desktop, const QColor &dim);
+
+// The kind of desktop session Zelto serves, decided once: ZELTO_SESSION=x11 or wayland forces
+// it; otherwise WAYLAND_DISPLAY, or XDG_SESSION_TYPE=wayland, means a Wayland session.
+enum class SessionBackend { X11, Wayland };
+SessionBackend sessionBackend();
+// Points Qt at the platform plugin of the session's back end (call before the application
+// object exists); a QT_QPA_PLATFORM the user set is kept.
+void chooseQtPlatform();
+
+// Why the last grab returned no picture, in words for the user (e.g. no screenshot portal
+// answered, or the user refused); empty after a grab that worked.
+QString lastGrabError();

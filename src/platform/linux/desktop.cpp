@@ -40,6 +40,9 @@ bool screensHaveSeparateSpaces()
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (screens.size() < 2)
         return false;
+    // A Wayland surface is full screen on one output only.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
     // Separate X screens: no window spans them.
     if (displaysAreSeparateScreens())
         return true;

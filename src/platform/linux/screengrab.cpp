@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "common/tracecategories.h"
+#include "platform/portalscreenshot.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -233,10 +234,47 @@ bool grabsThroughX11()
 
 } // namespace
 
+namespace {
+
+QString &grabError()
+{
+    static QString error;
+    return error;
+}
+
+// A Wayland session lets clients read the screen only through the desktop portal: one shot of
+// the whole layout, cut to the area.
+QImage grabThroughPortal(const QRect &area)
+{
+    PortalScreenshot portal;
+    QImage shot = portal.take();
+    grabError() = portal.error();
+    if (shot.isNull()) {
+        qCWarning(lcPlatform).noquote() << grabError();
+        return shot;
+    }
+    const QRect desktop = desktopGeometry();
+    const qreal ratio = desktop.width() > 0 ? qreal(shot.width()) / desktop.width() : 1.0;
+    const QRect pixels((area.topLeft() - desktop.topLeft()) * ratio, area.size() * ratio);
+    QImage image = shot.copy(pixels).convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+} // namespace
+
+QString lastGrabError()
+{
+    return grabError();
+}
+
 QImage grabDesktopArea(const QRect &area)
 {
     if (area.isEmpty())
         return QImage();
+    if (sessionBackend() == SessionBackend::Wayland && !QX11Info::isPlatformX11())
+        return grabThroughPortal(area);
+    grabError().clear();
     if (!grabsThroughX11()) {
         // Other platforms and unusual visuals: the toolkit's own grab.
         QScreen *primary = QGuiApplication::primaryScreen();

@@ -43,9 +43,25 @@ void raiseApp()
         focus->requestActivate();
 }
 
+namespace {
+
+// Wayland places windows itself: a cover window asks to be full screen on its output.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 QRect showWindow(QWindow *window)
 {
     const QRect area = desktopGeometry();
+    if (onWayland()) {
+        window->setFlags(window->flags() | Qt::FramelessWindowHint);
+        window->showFullScreen();
+        window->requestActivate();
+        return area;
+    }
     window->setFlags(window->flags() | kCoverFlags);
     window->setGeometry(area);
     window->show();
@@ -57,6 +73,12 @@ QRect showWindow(QWindow *window)
 QRect showWindow(QWidget *widget)
 {
     const QRect area = desktopGeometry();
+    if (onWayland()) {
+        widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
+        widget->showFullScreen();
+        widget->activateWindow();
+        return area;
+    }
     widget->setWindowFlags(widget->windowFlags() | kCoverFlags);
     widget->setGeometry(area);
     widget->show();

@@ -1,7 +1,9 @@
 #include "windows/settings/hotkeypage.h"
 
+#include "hotkeys/compositorbindings.h"
 #include "hotkeys/hookkeybord.h"
 #include "hotkeys/settingselectkeywidget.h"
+#include "platform/platform.h"
 #include "settings/setting.h"
 
 #include <QCoreApplication>
@@ -54,6 +56,7 @@ HotkeyPage::HotkeyPage(HookKeybord *hotkeys, QWidget *parent)
     lbHootQuick = addHotkeyRow(hotkeyGrid, 2, "lbHootQuick", "pbHootQuickChange", pbHootQuickChange,
                                m_captionQuick);
     layout->addLayout(hotkeyGrid);
+    addDesktopShortcuts(layout);
 
     // The capture window's keys, as this desktop writes them.
     m_additionally = heading(this);
@@ -118,6 +121,69 @@ QLabel *HotkeyPage::addHotkeyRow(QGridLayout *grid, int row, const char *labelNa
     return label;
 }
 
+namespace {
+
+QList<CompositorBindings::Capture> pageCaptures(const QLabel *screen, const QLabel *full,
+                                                const QLabel *quick)
+{
+    const auto keys = [](const QLabel *label) {
+        return HookKeybord::displayText(label->property(kStored).toString());
+    };
+    return {{QStringLiteral("-screen"), keys(screen)},
+            {QStringLiteral("-full-screen"), keys(full)},
+            {QStringLiteral("-quick-screen"), keys(quick)}};
+}
+
+} // namespace
+
+void HotkeyPage::addDesktopShortcuts(QVBoxLayout *layout)
+{
+    // A Wayland client cannot grab keys: the desktop itself has to run the captures.
+    if (sessionBackend() != SessionBackend::Wayland ||
+        CompositorBindings::currentDesktop() == CompositorBindings::Unknown)
+        return;
+    auto *row = new QHBoxLayout;
+    m_desktopState = new QLabel(this);
+    m_desktopState->setObjectName(QStringLiteral("lbDesktopShortcuts"));
+    m_desktopState->setWordWrap(true);
+    m_desktopButton = new QPushButton(this);
+    m_desktopButton->setObjectName(QStringLiteral("pbDesktopShortcuts"));
+    row->addWidget(m_desktopState, 1);
+    row->addWidget(m_desktopButton);
+    layout->addLayout(row);
+    connect(m_desktopButton, &QPushButton::clicked, this, &HotkeyPage::toggleDesktopShortcuts);
+}
+
+void HotkeyPage::showDesktopShortcuts()
+{
+    if (!m_desktopState)
+        return;
+    const CompositorBindings bindings(CompositorBindings::currentDesktop(),
+                                      CompositorBindings::launcherPath(),
+                                      pageCaptures(lbHootScreen, lbHootFull, lbHootQuick));
+    const bool installed = bindings.isInstalled();
+    m_desktopState->setText(
+        installed ? text(QT_TRANSLATE_NOOP("SettingWidget",
+                                           "These keys are installed as desktop shortcuts."))
+                  : text(QT_TRANSLATE_NOOP("SettingWidget",
+                                           "In a Wayland session the desktop runs the hotkeys: "
+                                           "install them as desktop shortcuts.")));
+    m_desktopButton->setText(installed ? text(QT_TRANSLATE_NOOP("SettingWidget", "Remove"))
+                                       : text(QT_TRANSLATE_NOOP("SettingWidget", "Install")));
+}
+
+void HotkeyPage::toggleDesktopShortcuts()
+{
+    const CompositorBindings bindings(CompositorBindings::currentDesktop(),
+                                      CompositorBindings::launcherPath(),
+                                      pageCaptures(lbHootScreen, lbHootFull, lbHootQuick));
+    if (bindings.isInstalled())
+        bindings.remove();
+    else
+        bindings.install();
+    showDesktopShortcuts();
+}
+
 void HotkeyPage::addReference(QGridLayout *grid, int row, const QString &keys, QLabel *&description)
 {
     auto *key = new QLabel(keys, this);
@@ -172,6 +238,7 @@ void HotkeyPage::load()
     display(lbHootScreen, settings->getValue(QStringLiteral("keyFragmentScreen")).toString());
     display(lbHootQuick, settings->getValue(QStringLiteral("keyQuickFragmentScreen")).toString());
     display(lbHootFull, settings->getValue(QStringLiteral("keySnapshotScreen")).toString());
+    showDesktopShortcuts();
 }
 
 void HotkeyPage::store()
@@ -180,6 +247,14 @@ void HotkeyPage::store()
     settings->setValue(QStringLiteral("keyFragmentScreen"), lbHootScreen->property(kStored));
     settings->setValue(QStringLiteral("keySnapshotScreen"), lbHootFull->property(kStored));
     settings->setValue(QStringLiteral("keyQuickFragmentScreen"), lbHootQuick->property(kStored));
+    // Installed desktop shortcuts follow the keys.
+    if (m_desktopState) {
+        const CompositorBindings bindings(CompositorBindings::currentDesktop(),
+                                          CompositorBindings::launcherPath(),
+                                          pageCaptures(lbHootScreen, lbHootFull, lbHootQuick));
+        if (bindings.isInstalled())
+            bindings.install();
+    }
 }
 
 void HotkeyPage::change(QLabel *label)

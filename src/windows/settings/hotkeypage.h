@@ -6,6 +6,7 @@ class HookKeybord;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class SettingSelectKeyWidget;
 
 // The settings window's hotkey page: the three capture hotkeys, each with a button that asks
@@ -32,6 +33,10 @@ public slots:
 
 private:
     void change(QLabel *label);
+    // Wayland sessions: the captures as the desktop's own shortcuts, installed or removed.
+    void addDesktopShortcuts(QVBoxLayout *layout);
+    void showDesktopShortcuts();
+    void toggleDesktopShortcuts();
     void display(QLabel *label, const QString &stored);
     QLabel *addHotkeyRow(QGridLayout *grid, int row, const char *labelName, const char *buttonName,
                          QPushButton *&button, QLabel *&caption);
@@ -45,4 +50,6 @@ private:
     QPushButton *pbHootScreenChange, *pbHootFullChange, *pbHootQuickChange;
     QLabel *m_refCopy, *m_refSubmit, *m_refSave, *m_refCancel;
     QLabel *m_refFacebook, *m_refTwitter, *m_refVk, *m_refOk;
+    QLabel *m_desktopState = nullptr;
+    QPushButton *m_desktopButton = nullptr;
 };

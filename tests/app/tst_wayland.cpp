@@ -1,0 +1,304 @@
+#include "hotkeys/compositorbindings.h"
+#include "support/pixelpattern.h"
+#include "support/rfbpointer.h"
+#include "support/zeltoprocess.h"
+#include "windows/settings/hotkeypage.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+#include <signal.h>
+
+// Zelto in a real Wayland session (tests/support/waylandsession: headless sway, the desktop
+// portal, wayvnc's virtual pointer): a compositor binding starts the capture, the frozen
+// screen comes through the portal, and the selection lands on the Wayland clipboard.
+namespace {
+
+const QString kLoopStarted = QStringLiteral("About to start main event loop");
+
+// A native Wayland window showing the position pattern; alone on the output and without a
+// border, sway tiles it over the whole output, so window and screen coordinates agree.
+class PatternSurface : public QWidget
+{
+public:
+    PatternSurface() : m_image(patternImage(QRect(0, 0, 1920, 1080))) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
+
+private:
+    QImage m_image;
+};
+
+QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 5000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs))
+        process.kill();
+    return process.readAllStandardOutput();
+}
+
+// Keys through the virtual keyboard; without the delay the compositor misses the first one.
+void wtype(const QStringList &arguments)
+{
+    run(QStringLiteral("wtype"),
+        QStringList{QStringLiteral("-s"), QStringLiteral("100")} + arguments);
+    QTest::qWait(100);
+}
+
+// The windows of a process as sway lists them.
+QList<QJsonObject> windowsOf(qint64 pid, const QJsonObject &node)
+{
+    QList<QJsonObject> found;
+    if (node.value(QStringLiteral("pid")).toDouble() == double(pid))
+        found << node;
+    for (const char *children : {"nodes", "floating_nodes"})
+        for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+            found << windowsOf(pid, child.toObject());
+    return found;
+}
+
+bool hasFullScreenWindow(qint64 pid)
+{
+    const QJsonObject tree =
+        QJsonDocument::fromJson(run(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"})).object();
+    for (const QJsonObject &window : windowsOf(pid, tree))
+        if (window.value(QStringLiteral("fullscreen_mode")).toInt() == 1 &&
+            window.value(QStringLiteral("visible")).toBool())
+            return true;
+    return false;
+}
+
+QString swayConfigText()
+{
+    QFile file(CompositorBindings::swayConfig());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QImage clipboardImage()
+{
+    if (!run(QStringLiteral("wl-paste"), {"--list-types"}).contains("image/png"))
+        return QImage();
+    return QImage::fromData(run(QStringLiteral("wl-paste"), {"--type", "image/png"}), "PNG");
+}
+
+// A settings file of a logged-in user, as an earlier run leaves it.
+bool writeLoggedInSettings(const QString &dataFolder)
+{
+    QDir().mkpath(dataFolder);
+    bool written = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+        db.setDatabaseName(dataFolder + QStringLiteral("setting"));
+        QSqlQuery query(db);
+        written = db.open() &&
+                  query.exec(QStringLiteral("CREATE TABLE Settings (name VARCHAR PRIMARY KEY NOT "
+                                            "NULL, value TEXT)")) &&
+                  query.exec(QStringLiteral(
+                      "INSERT INTO Settings (name, value) VALUES ('token', 'wayland-token')"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    return written;
+}
+
+} // namespace
+
+class TestWayland : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void bindingCapturesWaylandWindowToClipboard();
+    void hotkeyPageInstallsDesktopShortcuts();
+    void missingPortalIsNamed_data();
+    void missingPortalIsNamed();
+
+private:
+    std::unique_ptr<ZeltoProcess> startZelto(const QString &name, const QStringList &arguments);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PatternSurface> m_window;
+};
+
+std::unique_ptr<ZeltoProcess> TestWayland::startZelto(const QString &name,
+                                                      const QStringList &arguments)
+{
+    auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(name));
+    if (!writeLoggedInSettings(zelto->dataFolder()))
+        return nullptr;
+    zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    zelto->start(arguments);
+    return zelto;
+}
+
+void TestWayland::initTestCase()
+{
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("wayland") &&
+                 !qEnvironmentVariableIsEmpty("SWAYSOCK"),
+             "needs the headless sway session of tests/support/waylandsession");
+    m_window = std::make_unique<PatternSurface>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(m_window->size(), QSize(1920, 1080));
+    QTest::qWait(200);
+}
+
+void TestWayland::bindingCapturesWaylandWindowToClipboard()
+{
+    std::unique_ptr<ZeltoProcess> zelto = startZelto(QStringLiteral("bound"), {});
+    QVERIFY(zelto);
+    QVERIFY2(zelto->waitForTrace(kLoopStarted), qPrintable(zelto->trace()));
+
+    // Zelto's own sway bindings; each hands its capture to the running instance (the one
+    // whose runtime folder the launcher is given).
+    const QString root = m_dir.filePath(QStringLiteral("bound"));
+    const CompositorBindings bindings(
+        CompositorBindings::Sway,
+        QStringLiteral("env XDG_RUNTIME_DIR=%1/runtime %2").arg(root, QStringLiteral(ZELTO_BINARY)),
+        {{QStringLiteral("-screen"), QStringLiteral("Ctrl+Shift+6")},
+         {QStringLiteral("-full-screen"), QStringLiteral("Ctrl+Shift+7")}});
+    QVERIFY(bindings.install());
+    const auto removeBindings = qScopeGuard([&bindings] { bindings.remove(); });
+    QVERIFY(bindings.isInstalled());
+    const QString include = QStringLiteral("include ") + CompositorBindings::swayFile();
+    QVERIFY(swayConfigText().contains(include));
+    wtype({"-M", "ctrl", "-M", "shift", "-k", "6", "-m", "shift", "-m", "ctrl"});
+    QVERIFY2(zelto->waitForTrace(QStringLiteral("void Core::fragmentScreen()")),
+             qPrintable(zelto->trace()));
+    QTRY_VERIFY_WITH_TIMEOUT(hasFullScreenWindow(zelto->processId()), 10000);
+    QTest::qWait(300);
+
+    RfbPointer pointer;
+    QVERIFY2(pointer.connectTo(quint16(qEnvironmentVariableIntValue("ZELTO_VNC_PORT"))),
+             qPrintable(pointer.error()));
+    const QRect selection(110, 130, 120, 70);
+    pointer.drag(selection.topLeft(), selection.topLeft() + QPoint(120, 70));
+    wtype({"-M", "ctrl", "-k", "c", "-m", "ctrl"});
+
+    QTRY_VERIFY_WITH_TIMEOUT(!hasFullScreenWindow(zelto->processId()), 5000);
+    QImage copied;
+    QTRY_VERIFY_WITH_TIMEOUT(!(copied = clipboardImage()).isNull(), 5000);
+    QCOMPARE(copied.size(), selection.size());
+    QCOMPARE(patternMismatches(copied, selection), 0);
+
+    // Removed, the binding no longer reaches Zelto.
+    QVERIFY(bindings.remove());
+    QVERIFY(!bindings.isInstalled());
+    QVERIFY(!swayConfigText().contains(include));
+    const QString before = zelto->trace();
+    wtype({"-M", "ctrl", "-M", "shift", "-k", "6", "-m", "shift", "-m", "ctrl"});
+    QTest::qWait(1000);
+    QCOMPARE(zelto->trace().count(QStringLiteral("void Core::fragmentScreen()")),
+             before.count(QStringLiteral("void Core::fragmentScreen()")));
+}
+
+// The page's button puts the captures into sway and takes them out again.
+void TestWayland::hotkeyPageInstallsDesktopShortcuts()
+{
+    HotkeyPage page(nullptr);
+    page.load();
+    auto *button = page.findChild<QPushButton *>(QStringLiteral("pbDesktopShortcuts"));
+    QVERIFY2(button, "the page offers desktop shortcuts in a Wayland session");
+    QVERIFY(!QFile::exists(CompositorBindings::swayFile()));
+    button->click();
+    QVERIFY(QFile::exists(CompositorBindings::swayFile()));
+    QVERIFY(swayConfigText().contains(QStringLiteral("include ") + CompositorBindings::swayFile()));
+    QCOMPARE(button->text(), QStringLiteral("Remove"));
+    button->click();
+    QVERIFY(!QFile::exists(CompositorBindings::swayFile()));
+    QVERIFY(!swayConfigText().contains(QStringLiteral("zelto-bindings")));
+    QCOMPARE(button->text(), QStringLiteral("Install"));
+}
+
+void TestWayland::missingPortalIsNamed_data()
+{
+    QTest::addColumn<QString>("bus");
+    QTest::addColumn<QString>("capture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no session bus") << "unix:path=/nonexistent/bus"
+                                    << "-screen"
+                                    << "there is no D-Bus session bus";
+    QTest::newRow("a bus without the portal") << "private"
+                                              << "-screen"
+                                              << "no desktop portal answers";
+    QTest::newRow("the portal's back end does not answer") << "stopped back end"
+                                                           << "-screen"
+                                                           << "did not answer";
+    // The quick capture uploads at once: nothing black may go.
+    QTest::newRow("quick capture, a bus without the portal") << "private"
+                                                             << "-quick-screen"
+                                                             << "no desktop portal answers";
+}
+
+void TestWayland::missingPortalIsNamed()
+{
+    QFETCH(QString, bus);
+    QFETCH(QString, capture);
+    QFETCH(QString, message);
+
+    qint64 daemon = 0;
+    const auto stopDaemon = qScopeGuard([&daemon] {
+        if (daemon > 0)
+            ::kill(pid_t(daemon), SIGTERM);
+    });
+    if (bus == QLatin1String("private")) {
+        // A bus that activates nothing: the portal is not there to start.
+        QFile config(m_dir.filePath(QStringLiteral("bare-bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                     "<auth>EXTERNAL</auth><policy context=\"default\">"
+                     "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        const QStringList lines =
+            QString::fromUtf8(
+                run(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--fork"),
+                     QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")}))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        bus = lines.at(0);
+        daemon = lines.at(1).toLongLong();
+    }
+    const pid_t backend = pid_t(qEnvironmentVariableIntValue("ZELTO_PORTAL_BACKEND_PID"));
+    const bool stopBackend = bus == QLatin1String("stopped back end");
+    if (stopBackend) {
+        QVERIFY(backend > 0);
+        QCOMPARE(::kill(backend, SIGSTOP), 0);
+    }
+    const auto resumeBackend = qScopeGuard([stopBackend, backend] {
+        if (stopBackend)
+            ::kill(backend, SIGCONT);
+    });
+    auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(QTest::currentDataTag()));
+    QVERIFY(writeLoggedInSettings(zelto->dataFolder()));
+    zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    if (!stopBackend)
+        zelto->setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    zelto->start({capture});
+    QVERIFY2(zelto->waitForTrace(message), qPrintable(zelto->trace()));
+    QVERIFY(QDir(zelto->dataFolder() + QStringLiteral("tmp")).entryList(QDir::Files).isEmpty());
+    // The capture window never covers the screen with a picture that is not there.
+    QTest::qWait(300);
+    QVERIFY(!hasFullScreenWindow(zelto->processId()));
+    zelto->stop();
+}
+
+QTEST_MAIN(TestWayland)
+#include "tst_wayland.moc"
