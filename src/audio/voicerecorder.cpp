@@ -29,7 +29,12 @@ QAudioFormat preferredFormat(const QAudioDeviceInfo &device)
 
 } // namespace
 
-VoiceRecorder::VoiceRecorder(QObject *parent) : QObject(parent) {}
+VoiceRecorder::VoiceRecorder(QObject *parent) : QObject(parent)
+{
+    m_poll.setInterval(100);
+    connect(&m_poll, &QTimer::timeout, this, &VoiceRecorder::store);
+    qRegisterMetaType<VoiceRecorder::State>();
+}
 
 VoiceRecorder::~VoiceRecorder()
 {
@@ -43,7 +48,10 @@ bool VoiceRecorder::isAvailable()
 
 qint64 VoiceRecorder::elapsedMs() const
 {
-    return m_input ? m_input->processedUSecs() / 1000 : 0;
+    // Counted from the bytes written: the PulseAudio input does not report processedUSecs().
+    if (!m_file.isOpen() || !m_format.isValid())
+        return 0;
+    return m_format.durationForBytes(qMax<qint64>(0, m_file.pos() - WavHeader::size)) / 1000;
 }
 
 bool VoiceRecorder::start(const QString &path)
@@ -63,10 +71,15 @@ bool VoiceRecorder::start(const QString &path)
         return false;
     }
     m_input = new QAudioInput(device, m_format, this);
-    m_input->setNotifyInterval(200);
-    connect(m_input, &QAudioInput::notify, this, [this]() { emit elapsedChanged(elapsedMs()); });
-    m_input->start(&m_file);
-    if (m_input->error() != QAudio::NoError) {
+    // Read from the input rather than handing it the file: the PulseAudio input started in
+    // that mode drops the first second or so.
+    m_source = m_input->start();
+    // The input does not always say when it has more; it is asked a few times a second too.
+    if (m_source) {
+        connect(m_source, &QIODevice::readyRead, this, &VoiceRecorder::store);
+        m_poll.start();
+    }
+    if (!m_source || m_input->error() != QAudio::NoError) {
         qCWarning(lcAudio) << "The audio input does not start:" << m_input->error();
         stop();
         m_file.remove();
@@ -97,7 +110,10 @@ bool VoiceRecorder::stop()
 {
     if (!m_input)
         return false;
+    m_poll.stop();
+    store();
     m_input->stop();
+    m_source = nullptr;
     delete m_input;
     m_input = nullptr;
     const qint64 samples = m_file.size() - WavHeader::size;
@@ -107,6 +123,18 @@ bool VoiceRecorder::stop()
     written = written && m_file.error() == QFileDevice::NoError;
     setState(Idle);
     return written;
+}
+
+void VoiceRecorder::store()
+{
+    if (!m_source || !m_file.isOpen())
+        return;
+    const QByteArray samples = m_source->readAll();
+    if (samples.isEmpty())
+        return;
+    if (m_file.write(samples) != samples.size())
+        qCWarning(lcAudio) << "Cannot write the recording" << m_file.errorString();
+    emit elapsedChanged(elapsedMs());
 }
 
 void VoiceRecorder::setState(State state)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QAudioInput;
 
@@ -41,9 +42,13 @@ signals:
 
 private:
     void setState(State state);
+    // Appends what the input has recorded since the last call.
+    void store();
 
     QFile m_file;
     QAudioFormat m_format;
     QAudioInput *m_input = nullptr;
+    QIODevice *m_source = nullptr; // owned by m_input
+    QTimer m_poll;
     State m_state = Idle;
 };
