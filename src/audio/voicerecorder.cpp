@@ -49,9 +49,7 @@ bool VoiceRecorder::isAvailable()
 qint64 VoiceRecorder::elapsedMs() const
 {
     // Counted from the bytes written: the PulseAudio input does not report processedUSecs().
-    if (!m_file.isOpen() || !m_format.isValid())
-        return 0;
-    return m_format.durationForBytes(qMax<qint64>(0, m_file.pos() - WavHeader::size)) / 1000;
+    return m_format.isValid() ? m_format.durationForBytes(m_recordedBytes) / 1000 : 0;
 }
 
 bool VoiceRecorder::start(const QString &path)
@@ -63,6 +61,7 @@ bool VoiceRecorder::start(const QString &path)
         qCWarning(lcAudio) << "No audio input that records 16-bit PCM";
         return false;
     }
+    m_recordedBytes = 0;
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         m_file.write(WavHeader::write(m_format, 0)) != WavHeader::size) {
@@ -134,6 +133,8 @@ void VoiceRecorder::store()
         return;
     if (m_file.write(samples) != samples.size())
         qCWarning(lcAudio) << "Cannot write the recording" << m_file.errorString();
+    else
+        m_recordedBytes += samples.size();
     emit elapsedChanged(elapsedMs());
 }
 

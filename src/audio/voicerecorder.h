@@ -25,7 +25,7 @@ public:
     static bool isAvailable();
 
     State state() const { return m_state; }
-    // Milliseconds of sound recorded so far (pauses not counted).
+    // Milliseconds of sound recorded so far, or by the last recording (pauses not counted).
     qint64 elapsedMs() const;
     QString fileName() const { return m_file.fileName(); }
 
@@ -50,5 +50,6 @@ private:
     QAudioInput *m_input = nullptr;
     QIODevice *m_source = nullptr; // owned by m_input
     QTimer m_poll;
+    qint64 m_recordedBytes = 0;
     State m_state = Idle;
 };
