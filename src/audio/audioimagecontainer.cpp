@@ -27,21 +27,35 @@ QByteArray AudioImageContainer::encode(const QByteArray &image, const QByteArray
 AudioImageContainer::Contents AudioImageContainer::decode(const QByteArray &data)
 {
     Contents contents;
-    if (data.size() < headerSize)
+    const Layout parts = layout(data, data.size());
+    if (!parts.valid)
         return contents;
-    const uchar *header = reinterpret_cast<const uchar *>(data.constData());
-    if (memcmp(header, kMagic, sizeof(kMagic)) != 0 ||
-        qFromLittleEndian<quint16>(header + 4) != version ||
-        qFromLittleEndian<quint16>(header + 6) != 0)
-        return contents;
-    const quint64 imageLength = qFromLittleEndian<quint64>(header + 8);
-    const quint64 audioLength = qFromLittleEndian<quint64>(header + 16);
-    // Compared by subtraction, so huge lengths cannot wrap around the sum.
-    const quint64 body = quint64(data.size()) - headerSize;
-    if (imageLength > body || audioLength != body - imageLength)
-        return contents;
-    contents.image = data.mid(headerSize, int(imageLength));
-    contents.audio = data.mid(headerSize + int(imageLength));
+    contents.image = data.mid(int(parts.imageOffset), int(parts.imageLength));
+    contents.audio = data.mid(int(parts.audioOffset), int(parts.audioLength));
     contents.valid = true;
     return contents;
+}
+
+AudioImageContainer::Layout AudioImageContainer::layout(const QByteArray &header, qint64 fileSize)
+{
+    Layout parts;
+    if (header.size() < headerSize || fileSize < headerSize)
+        return parts;
+    const uchar *bytes = reinterpret_cast<const uchar *>(header.constData());
+    if (memcmp(bytes, kMagic, sizeof(kMagic)) != 0 ||
+        qFromLittleEndian<quint16>(bytes + 4) != version ||
+        qFromLittleEndian<quint16>(bytes + 6) != 0)
+        return parts;
+    const quint64 imageLength = qFromLittleEndian<quint64>(bytes + 8);
+    const quint64 audioLength = qFromLittleEndian<quint64>(bytes + 16);
+    // Compared by subtraction, so huge lengths cannot wrap around the sum.
+    const quint64 body = quint64(fileSize) - headerSize;
+    if (imageLength > body || audioLength != body - imageLength)
+        return parts;
+    parts.imageOffset = headerSize;
+    parts.imageLength = qint64(imageLength);
+    parts.audioOffset = headerSize + qint64(imageLength);
+    parts.audioLength = qint64(audioLength);
+    parts.valid = true;
+    return parts;
 }

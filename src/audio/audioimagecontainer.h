@@ -24,9 +24,20 @@ public:
         bool valid = false;
     };
 
+    // Where the parts of a file of `fileSize` bytes lie, from its first headerSize bytes.
+    struct Layout
+    {
+        qint64 imageOffset = 0;
+        qint64 imageLength = 0;
+        qint64 audioOffset = 0;
+        qint64 audioLength = 0;
+        bool valid = false;
+    };
+
     static constexpr int headerSize = 24;
     static constexpr quint16 version = 1;
 
     static QByteArray encode(const QByteArray &image, const QByteArray &audio);
     static Contents decode(const QByteArray &data);
+    static Layout layout(const QByteArray &header, qint64 fileSize);
 };
