@@ -243,9 +243,16 @@ bool CaptureSession::saveWithRecording(const QPixmap &image, const QString &chos
     m_voiceCaptureFile = imagePath;
     const bool written =
         m_exporter.writeCapture(image, imagePath, CaptureExporter::ImageFormat{"JPEG", {}, 100});
-    const QString packed = written ? withRecording(imagePath) : QString();
+    if (!written) {
+        emit errorMessage(QCoreApplication::translate(
+            "Core",
+            "The voice comment could not be added to the capture; it goes out without it."));
+        return false;
+    }
+    // withRecording() has told the user when it gives the image back.
+    const QString packed = withRecording(imagePath);
     QFile::remove(imagePath);
-    if (packed.isEmpty() || packed == imagePath)
+    if (packed == imagePath)
         return false;
     QFile::remove(name);
     if (!QFile::rename(packed, name) && !QFile::copy(packed, name)) {
