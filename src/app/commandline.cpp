@@ -140,7 +140,11 @@ CommandRequest CommandLine::requestFor(const char *filterTrace) const
     }
 
     request.files = filterTemporaryScreenshots(m_arguments + m_literalFiles, filterTrace);
-    if (!request.files.isEmpty())
+    // A screenshot with voice on its own (a file manager opening it) plays in its window.
+    if (request.files.size() == 1 &&
+        request.files.first().endsWith(QLatin1String(".zia"), Qt::CaseInsensitive))
+        request.kind = CommandRequest::OpenAudio;
+    else if (!request.files.isEmpty())
         request.kind = CommandRequest::Upload;
     return request;
 }

@@ -179,6 +179,13 @@ void TestCommandLine::dispatchesArguments_data()
     QTest::newRow("voice file then -o")
         << QStringList{"%H/voice.zia", "-o"} << QStringList{openAudio + " \"%H/voice.zia\""}
         << QStringList{uploadData} << QStringList{"voice.zia"};
+    QTest::newRow("a lone voice file opens in the player")
+        << QStringList{"%H/talk.ZIA"} << QStringList{openAudio + " \"%H/talk.ZIA\""}
+        << QStringList{uploadData} << QStringList{"talk.ZIA"};
+    QTest::newRow("a voice file among others is uploaded")
+        << QStringList{"%H/talk.zia", "%H/a.png"}
+        << QStringList{uploadData + " (\"%H/talk.zia\", \"%H/a.png\")"} << QStringList{openAudio}
+        << QStringList{"talk.zia", "a.png"};
     QTest::newRow("-o first passes the switch itself")
         << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"%H/-o\""}
         << QStringList{uploadData} << QStringList{"-o"};
