@@ -106,6 +106,9 @@ void CaptureSession::dispose()
     // Runs once per capture, when its window has closed.
     if (!m_surface)
         return;
+    // The microphone is not left open once the capture's window has gone; what was recorded
+    // stays for the output that closed it.
+    m_voice->stopRecordAudio();
     m_surface->deleteLater();
     m_surface = nullptr;
     QTimer::singleShot(kPrepareSurfaceMs, this, &CaptureSession::prepareSpare);
@@ -118,6 +121,8 @@ void CaptureSession::upload(int type, bool quick, const QPixmap &pxm)
     if (!pxm.isNull()) {
         uploadImage(pxm, type);
     } else if (quick) {
+        // A quick capture has no toolbar to record with: an older recording is not its own.
+        m_voice->clearAudioFile();
         const QRect area = desktopGeometry();
         uploadImage(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
                                                                  area.width(), area.height()),
@@ -226,6 +231,8 @@ QString CaptureSession::withRecording(const QString &imagePath)
     if (!m_voice->isHaveAudioFile())
         return imagePath;
     const QString packed = m_voice->packRecording(imagePath);
+    // The recording went out with this capture (or could not): the next one starts without.
+    m_voice->clearAudioFile();
     if (!packed.isEmpty())
         return packed;
     emit errorMessage(QCoreApplication::translate(

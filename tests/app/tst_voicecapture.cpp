@@ -114,7 +114,8 @@ void TestVoiceCapture::savedWithItsRecording()
     QCOMPARE(errorText(), QString());
     // Nothing of the packing is left in the temporary folder.
     QCOMPARE(QDir(appTmpPath).entryList({QStringLiteral("*.zia")}, QDir::Files), QStringList());
-    m_core->clearAudioFile();
+    // The recording went with this capture; the next one starts without it.
+    QVERIFY(!m_core->isHaveAudioFile());
 }
 
 void TestVoiceCapture::packingFailureSavesThePlainImage()
