@@ -5,6 +5,7 @@
 #include "support/stopprocess.h"
 
 #include <QAudioDeviceInfo>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -98,6 +99,7 @@ private slots:
     void playbackKeepsTheFileRate_data();
     void playbackKeepsTheFileRate();
     void recordedCommentPlaysBackAtItsFrequency();
+    void stopEndsPlaybackAndPlayStartsAgain();
 
 private:
     // What the null sink played while `file` played its voice, as 48 kHz mono.
@@ -208,6 +210,29 @@ void TestAudioPulse::recordedCommentPlaysBackAtItsFrequency()
     const double heard = frequency(playAndListen(file), PulseDaemon::sinkRate);
     QVERIFY2(qAbs(heard - PulseDaemon::sineHz) < PulseDaemon::sineHz * 0.03,
              qPrintable(describe(heard)));
+}
+
+void TestAudioPulse::stopEndsPlaybackAndPlayStartsAgain()
+{
+    const QString path = m_dir.filePath(QStringLiteral("long.zia"));
+    QVERIFY(AudioImageFile(path).write("image", sineWav(24000, 1, 800, 4000)));
+    AudioImageFile file(path);
+    QVERIFY(file.readAll());
+    file.playAudio();
+    QTRY_VERIFY(file.isPlaying());
+    QTest::qWait(300);
+    QElapsedTimer stopping;
+    stopping.start();
+    file.stopAudio();
+    QTRY_VERIFY_WITH_TIMEOUT(!file.isPlaying(), 2000);
+    QVERIFY2(stopping.elapsed() < 2000, "stop waited for the end of the voice");
+
+    // The same file plays again, whole.
+    QSignalSpy positions(&file, &AudioImageFile::positionChanged);
+    const double heard = frequency(playAndListen(file), PulseDaemon::sinkRate);
+    QVERIFY2(qAbs(heard - 800) < 800 * 0.03, qPrintable(describe(heard)));
+    QVERIFY(!positions.isEmpty());
+    QVERIFY(positions.last().first().toLongLong() >= 3500);
 }
 
 QTEST_GUILESS_MAIN(TestAudioPulse)
