@@ -49,6 +49,7 @@ void HttpReply::addSecurityHeaders(HttpResponse &response)
     setDefault(response, "X-Frame-Options", "DENY");
     setDefault(response, "Cache-Control", "no-store");
     setDefault(response, "Content-Security-Policy",
-               "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; "
+               "default-src 'none'; img-src 'self'; media-src 'self'; "
+               "style-src 'unsafe-inline'; "
                "frame-ancestors 'none'; base-uri 'none'");
 }

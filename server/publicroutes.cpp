@@ -7,6 +7,7 @@
 #include "htmlpage.h"
 #include "httpreply.h"
 #include "uploadstore.h"
+#include "voicecapture.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -58,6 +59,9 @@ void PublicRoutes::install(HttpRouter &router)
     });
     router.get("/d/*", [this](const HttpRequest &request, HttpResponse &response) {
         direct(request, response);
+    });
+    router.get("/s/*/*", [this](const HttpRequest &request, HttpResponse &response) {
+        voicePart(request, response);
     });
     router.get("/d/*/*", [this](const HttpRequest &request, HttpResponse &response) {
         folderFile(request, response);
@@ -112,6 +116,14 @@ void PublicRoutes::page(const HttpRequest &request, HttpResponse &response)
     if (ContentTypes::isImage(ContentTypes::forName(file.name)))
         page.addRaw(QStringLiteral("<p><img src=\"%1\" alt=\"%2\"></p>\n")
                         .arg(HtmlPage::escape(download), HtmlPage::escape(file.name)));
+    // A capture with a spoken comment: the picture, and the voice for any browser.
+    const QString pageUrl = m_links.page(item->id);
+    if (VoiceCapture::isVoiceCaptureName(file.name) &&
+        VoiceCapture::isPlayable(m_context.uploads.openContent(file)))
+        page.addRaw(QStringLiteral("<p><img src=\"%1/image\" alt=\"%2\"></p>\n"
+                                   "<p><audio controls preload=\"metadata\" src=\"%1/voice\">"
+                                   "</audio></p>\n")
+                        .arg(HtmlPage::escape(pageUrl), HtmlPage::escape(file.name)));
     if (!item->description.isEmpty())
         page.addParagraph(item->description);
     page.addRaw(QStringLiteral("<p>%1 (%2)</p>\n")
@@ -131,6 +143,20 @@ void PublicRoutes::direct(const HttpRequest &request, HttpResponse &response)
     if (files.isEmpty() ||
         !FileResponder::serve(response, m_context.uploads.openContent(files.first()),
                               files.first().name))
+        replyNotFound(response);
+}
+
+void PublicRoutes::voicePart(const HttpRequest &request, HttpResponse &response)
+{
+    const QString partName = match(request, 2);
+    const std::optional<UploadItem> item = m_context.uploads.item(match(request, 1));
+    const QList<UploadedFile> files =
+        item && !item->folder ? m_context.uploads.files(item->id) : QList<UploadedFile>();
+    if (files.isEmpty() || !VoiceCapture::isVoiceCaptureName(files.first().name) ||
+        (partName != QLatin1String("image") && partName != QLatin1String("voice")) ||
+        !VoiceCapture::serve(response, m_context.uploads.openContent(files.first()),
+                             partName == QLatin1String("image") ? VoiceCapture::Image
+                                                                : VoiceCapture::Voice))
         replyNotFound(response);
 }
 

@@ -29,6 +29,8 @@ private:
     void page(const HttpRequest &request, HttpResponse &response);
     void direct(const HttpRequest &request, HttpResponse &response);
     void folderFile(const HttpRequest &request, HttpResponse &response);
+    // /s/<item>/image and /s/<item>/voice: the parts of an uploaded ".zia".
+    void voicePart(const HttpRequest &request, HttpResponse &response);
     void historyLogin(const HttpRequest &request, HttpResponse &response);
     void history(const HttpRequest &request, HttpResponse &response);
     void replyHistoryRefused(HttpResponse &response);

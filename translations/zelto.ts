@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>AudioImagePlayer</name>
+    <message>
+        <source>Screenshot with voice</source>
+        <translation>Скриншот с голосом</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Воспроизвести</translation>
+    </message>
+    <message>
+        <source>This file is damaged or is not a screenshot with voice: %1</source>
+        <translation>Файл повреждён или не является скриншотом с голосом: %1</translation>
+    </message>
+    <message>
+        <source>The voice comment of this file cannot be played.</source>
+        <translation>Голосовой комментарий этого файла нельзя воспроизвести.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Остановить</translation>
+    </message>
+</context>
+<context>
     <name>Autorization</name>
     <message>
         <source>History</source>
@@ -317,6 +340,14 @@ The damaged file is kept as %1</source>
 Save file to disk ?</source>
         <translation>Снимок не загружен: %1
 Сохранить файл на диск ?</translation>
+    </message>
+    <message>
+        <source>The voice comment could not be added to the capture; it goes out without it.</source>
+        <translation>Не удалось добавить голосовой комментарий к снимку; снимок отправлен без него.</translation>
+    </message>
+    <message>
+        <source>The capture with its voice comment could not be saved to %1; it is saved as an image instead.</source>
+        <translation>Не удалось сохранить снимок с голосовым комментарием в %1; вместо него сохранено изображение.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AudioImagePlayer</name>
+    <message>
+        <source>Screenshot with voice</source>
+        <translation>Screenshot with voice</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>This file is damaged or is not a screenshot with voice: %1</source>
+        <translation>This file is damaged or is not a screenshot with voice: %1</translation>
+    </message>
+    <message>
+        <source>The voice comment of this file cannot be played.</source>
+        <translation>The voice comment of this file cannot be played.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
     <name>Autorization</name>
     <message>
         <source>History</source>
@@ -321,6 +344,14 @@ Save file to disk ?</translation>
     <message>
         <source>Show the capture tips again</source>
         <translation>Show the capture tips again</translation>
+    </message>
+    <message>
+        <source>The voice comment could not be added to the capture; it goes out without it.</source>
+        <translation>The voice comment could not be added to the capture; it goes out without it.</translation>
+    </message>
+    <message>
+        <source>The capture with its voice comment could not be saved to %1; it is saved as an image instead.</source>
+        <translation>The capture with its voice comment could not be saved to %1; it is saved as an image instead.</translation>
     </message>
 </context>
 <context>

@@ -47,8 +47,10 @@ Item {
     // The tool table is the editor's own (EditorTools): names, pictures and tooltip texts.
     readonly property var tools: EditorTools.toolBar(mac)
     readonly property string images: "qrc:/component/image/component/"
+    // A spoken comment can be recorded where the system has an audio input.
+    readonly property bool canRecord: core ? core.isCanRecordAudio() : false
 
-    width: 790
+    width: canRecord ? voicePanel.x + voicePanel.width : 790
     height: showDropPanel ? dropPanel.y + 50 : 63
 
     function toolButtonTriggered(name, check) {
@@ -408,6 +410,12 @@ Item {
                 }
             }
         }
+    }
+
+    VoiceRecordPanel {
+        id: voicePanel
+        x: acceptPanel.x + acceptPanel.width + 7
+        visible: toolBar.canRecord
     }
 
     // The accept button and the menu button beside it.

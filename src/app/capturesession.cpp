@@ -1,5 +1,7 @@
 #include "app/capturesession.h"
 
+#include "app/voicesession.h"
+
 #include "capture/selectorwidgetmac.h"
 #include "capture/surfacewidget.h"
 #include "common/apppaths.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -31,7 +34,7 @@ constexpr int kPrepareSurfaceMs = 1500;
 
 CaptureSession::CaptureSession(QObject *controller, NetworkExchange *exchange, QObject *parent)
     : QObject(parent), m_controller(controller), m_exchange(exchange),
-      m_exporter(QGuiApplication::clipboard())
+      m_exporter(QGuiApplication::clipboard()), m_voice(new VoiceSession(this))
 {
     QTimer::singleShot(kPrepareSurfaceMs, this, &CaptureSession::prepareSpare);
 }
@@ -40,6 +43,8 @@ CaptureSession::CaptureSession(QObject *controller, NetworkExchange *exchange, Q
 
 void CaptureSession::start(bool fullscreen, bool quick)
 {
+    // A recording belongs to the capture it was made with.
+    m_voice->clearAudioFile();
     if (screensHaveSeparateSpaces() && QGuiApplication::screens().size() > 1) {
         // No one window serves every display: a full-screen capture becomes one picture in
         // the panorama window.
@@ -108,6 +113,9 @@ void CaptureSession::dispose()
     // Runs once per capture, when its window has closed.
     if (!m_surface)
         return;
+    // The microphone is not left open once the capture's window has gone; what was recorded
+    // stays for the output that closed it.
+    m_voice->stopRecordAudio();
     m_surface->deleteLater();
     m_surface = nullptr;
     QTimer::singleShot(kPrepareSurfaceMs, this, &CaptureSession::prepareSpare);
@@ -120,6 +128,8 @@ void CaptureSession::upload(int type, bool quick, const QPixmap &pxm)
     if (!pxm.isNull()) {
         uploadImage(pxm, type);
     } else if (quick) {
+        // A quick capture has no toolbar to record with: an older recording is not its own.
+        m_voice->clearAudioFile();
         // The platform's grab: the toolkit's own reads nothing but black on Wayland.
         const QImage shot = grabDesktopArea(desktopGeometry());
         if (shot.isNull()) {
@@ -156,9 +166,13 @@ void CaptureSession::uploadImage(const QPixmap &image, int type)
         saveImage(image, nullptr);
         return;
     }
-    m_exchange->uploadScreen(fileName, CaptureExporter::captureTitle(),
-                             HandlerUpload::TypeAfterAction(type));
-    m_lastCaptureFile = fileName;
+    const QString packed = withRecording(fileName);
+    if (packed != fileName)
+        m_exchange->uploadData(packed);
+    else
+        m_exchange->uploadScreen(fileName, CaptureExporter::captureTitle(),
+                                 HandlerUpload::TypeAfterAction(type));
+    m_lastCaptureFile = packed;
     emit finished();
 }
 
@@ -188,10 +202,12 @@ void CaptureSession::saveImage(const QPixmap &image, CaptureHost *host)
     if (host)
         host->hide();
 
+    const bool voice = m_voice->isHaveAudioFile();
     const CaptureExporter::ImageFormat format = CaptureExporter::imageFormat();
+    const QString extension = voice ? QStringLiteral(".zia") : format.extension;
     const QString chosen = m_fileChooser->saveFileName(
         QCoreApplication::translate("Core", "Save file"),
-        folder + QDir::separator() + title + format.extension, QLatin1Char('*') + format.extension);
+        folder + QDir::separator() + title + extension, QLatin1Char('*') + extension);
     if (chosen.isEmpty()) {
         // The capture and its annotations are still there: give them back rather than lose
         // them to a dialog closed by mistake.
@@ -199,15 +215,74 @@ void CaptureSession::saveImage(const QPixmap &image, CaptureHost *host)
             host->present();
         return;
     }
+    if (voice && saveWithRecording(image, chosen)) {
+        Setting::instance()->setValue(QStringLiteral("lastSavePath"),
+                                      QFileInfo(chosen).absolutePath());
+        if (host)
+            host->close();
+        emit finished();
+        return;
+    }
     // The extension the user typed decides the format; a name without one gets the stored
-    // format's.
-    const QString name = CaptureExporter::withImageExtension(chosen);
+    // format's. (A ".zia" name whose recording could not be packed becomes a plain image.)
+    QString name = chosen;
+    if (name.endsWith(QLatin1String(".zia"), Qt::CaseInsensitive))
+        name.chop(4);
+    name = CaptureExporter::withImageExtension(name);
     if (m_exporter.writeCapture(image, name, CaptureExporter::formatForName(name)))
         Setting::instance()->setValue(QStringLiteral("lastSavePath"),
                                       QFileInfo(name).absolutePath());
     if (host)
         host->close();
     emit finished();
+}
+
+QString CaptureSession::withRecording(const QString &imagePath)
+{
+    if (!m_voice->isHaveAudioFile())
+        return imagePath;
+    const QString packed = m_voice->packRecording(imagePath);
+    // The recording went out with this capture (or could not): the next one starts without.
+    m_voice->clearAudioFile();
+    if (!packed.isEmpty())
+        return packed;
+    emit errorMessage(QCoreApplication::translate(
+        "Core", "The voice comment could not be added to the capture; it goes out without it."));
+    return imagePath;
+}
+
+bool CaptureSession::saveWithRecording(const QPixmap &image, const QString &chosen)
+{
+    const QString name = chosen.contains(QLatin1String(".zia"), Qt::CaseInsensitive)
+                             ? chosen
+                             : chosen + QStringLiteral(".zia");
+    // The image inside a voice file is a JPEG of the highest quality.
+    const QString imagePath = appTmpPath + QString::number(QDateTime::currentMSecsSinceEpoch());
+    m_voiceCaptureFile = imagePath;
+    const bool written =
+        m_exporter.writeCapture(image, imagePath, CaptureExporter::ImageFormat{"JPEG", {}, 100});
+    if (!written) {
+        emit errorMessage(QCoreApplication::translate(
+            "Core",
+            "The voice comment could not be added to the capture; it goes out without it."));
+        return false;
+    }
+    // withRecording() has told the user when it gives the image back.
+    const QString packed = withRecording(imagePath);
+    QFile::remove(imagePath);
+    if (packed == imagePath)
+        return false;
+    QFile::remove(name);
+    if (!QFile::rename(packed, name) && !QFile::copy(packed, name)) {
+        QFile::remove(packed);
+        emit errorMessage(QCoreApplication::translate(
+                              "Core", "The capture with its voice comment could not be saved "
+                                      "to %1; it is saved as an image instead.")
+                              .arg(name));
+        return false;
+    }
+    QFile::remove(packed);
+    return true;
 }
 
 void CaptureSession::copyToClipboard()

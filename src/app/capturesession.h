@@ -12,6 +12,7 @@ class EditPonoramWidget;
 class FileChooser;
 class NetworkExchange;
 class SurfaceWidget;
+class VoiceSession;
 
 // One capture from start to finish: the capture window (and the spare one prepared while
 // Zelto waits in the tray), and what a finished picture becomes: an upload, a saved file or
@@ -35,6 +36,8 @@ public:
     // The file written by the last upload().
     QString lastCaptureFile() const { return m_lastCaptureFile; }
     QString voiceCaptureFile() const { return m_voiceCaptureFile; }
+    // The spoken comment recorded with the capture.
+    VoiceSession *voice() const { return m_voice; }
 
 public slots:
     // Opens the capture window (fullscreen: the whole desktop is selected at once).
@@ -77,6 +80,12 @@ private:
     void saveFrom(CaptureHost *host);
     void saveImage(const QPixmap &image, CaptureHost *host);
     void copyFrom(CaptureHost *host);
+    // The capture file packed with the recording, or `imagePath` itself when there is none or
+    // packing failed (the user is told, and the capture still goes out as an image).
+    QString withRecording(const QString &imagePath);
+    // Saves the capture with its recording as a ".zia" file; false when it must be saved as
+    // a plain image instead.
+    bool saveWithRecording(const QPixmap &image, const QString &chosen);
 
     QObject *m_controller;
     NetworkExchange *m_exchange;
@@ -88,4 +97,5 @@ private:
     QPointer<EditPonoramWidget> m_ponoram;
     QString m_lastCaptureFile;
     QString m_voiceCaptureFile;
+    VoiceSession *m_voice;
 };

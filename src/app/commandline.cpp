@@ -101,9 +101,15 @@ CommandRequest CommandLine::requestFor(const char *filterTrace) const
         return request;
 
     if (m_arguments.contains(kOpenAudio)) {
-        // The voice file comes first and the switch after it.
+        // The voice file is the first name, before the switch or after it: "-o" is never
+        // taken for a file name.
         request.kind = CommandRequest::OpenAudio;
-        request.files << m_arguments.first();
+        for (const QString &argument : m_arguments + m_literalFiles) {
+            if (argument != kOpenAudio) {
+                request.files << argument;
+                break;
+            }
+        }
         return request;
     }
     const int edit = m_arguments.indexOf(kEdit);
@@ -140,7 +146,11 @@ CommandRequest CommandLine::requestFor(const char *filterTrace) const
     }
 
     request.files = filterTemporaryScreenshots(m_arguments + m_literalFiles, filterTrace);
-    if (!request.files.isEmpty())
+    // A screenshot with voice on its own (a file manager opening it) plays in its window.
+    if (request.files.size() == 1 &&
+        request.files.first().endsWith(QLatin1String(".zia"), Qt::CaseInsensitive))
+        request.kind = CommandRequest::OpenAudio;
+    else if (!request.files.isEmpty())
         request.kind = CommandRequest::Upload;
     return request;
 }

@@ -8,6 +8,7 @@
 #include "app/ondemandwindow.h"
 #include "app/trayicon.h"
 #include "app/uploadoutcomes.h"
+#include "app/voicesession.h"
 #include "capture/captureexporter.h"
 #include "common/filechooser.h"
 #include "common/sharetarget.h"
@@ -60,6 +61,7 @@ class Core : public QObject
     Q_PROPERTY(QString emptyString READ emptyString NOTIFY languageChanged)
     Q_PROPERTY(QString lastLink READ lastLink WRITE setLastLink NOTIFY lastLinkChanged)
     Q_PROPERTY(Autorization *account READ account NOTIFY accountChange)
+    Q_PROPERTY(VoiceSession *voice READ voice CONSTANT)
 
 public:
     using ImageFormat = CaptureExporter::ImageFormat;
@@ -116,6 +118,17 @@ public:
     // The palette colour for the toolbar's colour index x.
     Q_INVOKABLE QColor getColorFromX(int x) const { return ColorPalette::colorAt(x); }
     Q_INVOKABLE QPoint getTrayPos() const { return m_tray ? m_tray->position() : QPoint(); }
+
+    // The voice comment of the capture (recordState and elapsed for the toolbar).
+    VoiceSession *voice() const { return m_session->voice(); }
+    Q_INVOKABLE bool isCanRecordAudio() const { return VoiceSession::isCanRecordAudio(); }
+    Q_INVOKABLE void recordAudio() { voice()->recordAudio(); }
+    Q_INVOKABLE void pauseRecordAudio() { voice()->pauseRecordAudio(); }
+    Q_INVOKABLE void uppauseRecordAudio() { voice()->uppauseRecordAudio(); }
+    Q_INVOKABLE void stopRecordAudio() { voice()->stopRecordAudio(); }
+    Q_INVOKABLE bool isHaveAudioFile() const { return voice()->isHaveAudioFile(); }
+    Q_INVOKABLE QString getAudioFile() const { return voice()->getAudioFile(); }
+    Q_INVOKABLE void clearAudioFile() { voice()->clearAudioFile(); }
 
     Q_INVOKABLE void addAnalyticsEvent(int category, int action, bool is_sendEvent,
                                        const QString &value);
@@ -178,11 +191,7 @@ public slots:
         qCDebug(lcApp) << "void Core::uploadDataZip(QStringList)" << files;
         uploadFiles(files, true);
     }
-    void openAudioImage(const QString &path)
-    {
-        qCDebug(lcApp) << "void Core::openAudioImage(QString)" << path
-                       << "voice comments are not part of this build yet";
-    }
+    void openAudioImage(const QString &path) { voice()->openAudioImage(path); }
     void setLastLink(const QString &link);
     void openLastLink() { openUrl(m_lastLink); }
     void copyLastLink() { macSaveToCllipboard(m_lastLink); }

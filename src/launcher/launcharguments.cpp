@@ -64,8 +64,12 @@ Positions namePositions(const std::vector<std::string> &arguments, Positions *va
         return literal.empty() ? Positions{} : Positions{literal.front()};
     }
     if (has("-o")) {
+        // The voice file is the first name, before the switch or after it.
         *openAudio = true;
-        return {options.front()};
+        for (size_t i : options)
+            if (arguments[i] != "-o")
+                return {i};
+        return literal.empty() ? Positions{} : Positions{literal.front()};
     }
     Positions names;
     if (has("-z")) {

@@ -179,9 +179,16 @@ void TestCommandLine::dispatchesArguments_data()
     QTest::newRow("voice file then -o")
         << QStringList{"%H/voice.zia", "-o"} << QStringList{openAudio + " \"%H/voice.zia\""}
         << QStringList{uploadData} << QStringList{"voice.zia"};
-    QTest::newRow("-o first passes the switch itself")
-        << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"%H/-o\""}
-        << QStringList{uploadData} << QStringList{"-o"};
+    QTest::newRow("a lone voice file opens in the player")
+        << QStringList{"%H/talk.ZIA"} << QStringList{openAudio + " \"%H/talk.ZIA\""}
+        << QStringList{uploadData} << QStringList{"talk.ZIA"};
+    QTest::newRow("a voice file among others is uploaded")
+        << QStringList{"%H/talk.zia", "%H/a.png"}
+        << QStringList{uploadData + " (\"%H/talk.zia\", \"%H/a.png\")"} << QStringList{openAudio}
+        << QStringList{"talk.zia", "a.png"};
+    QTest::newRow("-o first opens the file after it")
+        << QStringList{"-o", "%H/voice.zia"} << QStringList{openAudio + " \"%H/voice.zia\""}
+        << QStringList{uploadData} << QStringList{"voice.zia"};
     QTest::newRow("-z makes one zip of every other argument")
         << QStringList{"%H/a.png", "-z", "%H/b.png", "-z"}
         << QStringList{uploadZip + " (\"%H/a.png\", \"%H/b.png\")"} << QStringList{uploadData}

@@ -2,6 +2,7 @@
 // on loopback: the link reaches the clipboard, and a capture whose upload fails is never lost.
 
 #include "app/core.h"
+#include "audio/wavheader.h"
 #include "common/apppaths.h"
 #include "common/zeltoresources.h"
 #include "settings/setting.h"
@@ -106,6 +107,7 @@ private slots:
     void publishingIsAnnounced();
     void quickCaptureLoggedOut_data();
     void quickCaptureLoggedOut();
+    void captureWithVoiceIsHeardOnItsPage();
 
 private:
     void pointAt(ServerProcess &server, const QString &token);
@@ -371,6 +373,49 @@ void TestCoreUpload::quickCaptureLoggedOut()
         m_dir.filePath(QStringLiteral("quick-kept") + QFileInfo(capture).suffix().prepend('.'))));
     QVERIFY(!QFile::exists(capture));
     closeBalloons();
+}
+
+// A capture accepted while a spoken comment exists goes out as one ".zia" file, and its page
+// shows the picture and plays the same recording.
+void TestCoreUpload::captureWithVoiceIsHeardOnItsPage()
+{
+    QAudioFormat format;
+    format.setCodec(QStringLiteral("audio/pcm"));
+    format.setSampleRate(16000);
+    format.setChannelCount(1);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    const QByteArray samples(32000, '\x05');
+    const QByteArray wav = WavHeader::write(format, quint32(samples.size())) + samples;
+    QDir().mkpath(appAudioPath);
+    QFile recording(appAudioPath + QStringLiteral("1700000000001.wav"));
+    QVERIFY(recording.open(QIODevice::WriteOnly));
+    QCOMPARE(recording.write(wav), qint64(wav.size()));
+    recording.close();
+
+    const QString before = m_core->lastLink();
+    m_core->screenUpload(0, false, captureImage(8));
+    QVERIFY(m_core->lastCaptureFile().endsWith(QStringLiteral(".zia")));
+    QTRY_VERIFY(m_core->lastLink() != before);
+    QVERIFY(!m_core->isHaveAudioFile());
+    // The link is handed out before the content has arrived.
+    QTRY_COMPARE(m_core->uploadModel()->countItem(), 0);
+
+    ServiceClient client(m_server.baseUrl(), m_server.caFile());
+    const QString page = QUrl(m_core->lastLink()).path();
+    const ServiceClient::Reply html = client.get(client.request(page));
+    QCOMPARE(html.status, 200);
+    QVERIFY2(html.body.contains("<audio controls"), html.body.constData());
+    const ServiceClient::Reply voice = client.get(client.request(page + QStringLiteral("/voice")));
+    QCOMPARE(voice.status, 200);
+    QCOMPARE(voice.body, wav);
+    const ServiceClient::Reply picture =
+        client.get(client.request(page + QStringLiteral("/image")));
+    QCOMPARE(picture.status, 200);
+    QImage shown;
+    QVERIFY(shown.loadFromData(picture.body));
+    QCOMPARE(shown.size(), QSize(120, 80));
 }
 
 QTEST_MAIN(TestCoreUpload)

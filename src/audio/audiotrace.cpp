@@ -1,0 +1,3 @@
+#include "audio/audiotrace.h"
+
+Q_LOGGING_CATEGORY(lcAudio, "zelto.audio", QtInfoMsg)
