@@ -11,13 +11,7 @@ namespace {
 // Speech at CD rate, mono; a device that cannot do it offers its nearest 16-bit format.
 QAudioFormat preferredFormat(const QAudioDeviceInfo &device)
 {
-    QAudioFormat format;
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setSampleRate(44100);
-    format.setChannelCount(1);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
+    QAudioFormat format = WavHeader::pcm16(44100, 1);
     if (device.isFormatSupported(format))
         return format;
     QAudioFormat nearest = device.nearestFormat(format);

@@ -95,6 +95,18 @@ WavHeader WavHeader::read(const QByteArray &file)
     return header;
 }
 
+QAudioFormat WavHeader::pcm16(int rate, int channels)
+{
+    QAudioFormat format;
+    format.setCodec(QStringLiteral("audio/pcm"));
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    return format;
+}
+
 QByteArray WavHeader::write(const QAudioFormat &format, quint32 dataLength)
 {
     uchar out[size] = {};

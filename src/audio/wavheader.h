@@ -22,6 +22,8 @@ public:
     // Milliseconds of sound in the data chunk.
     qint64 durationMs() const;
 
+    // Signed 16-bit little-endian PCM at `rate` with `channels`: what recordings are made in.
+    static QAudioFormat pcm16(int rate, int channels);
     static WavHeader read(const QByteArray &file);
     // The 44-byte header of a PCM file with `dataLength` bytes of samples in `format`.
     static QByteArray write(const QAudioFormat &format, quint32 dataLength);

@@ -379,13 +379,7 @@ void TestCoreUpload::quickCaptureLoggedOut()
 // shows the picture and plays the same recording.
 void TestCoreUpload::captureWithVoiceIsHeardOnItsPage()
 {
-    QAudioFormat format;
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
+    QAudioFormat format = WavHeader::pcm16(16000, 1);
     const QByteArray samples(32000, '\x05');
     const QByteArray wav = WavHeader::write(format, quint32(samples.size())) + samples;
     QDir().mkpath(appAudioPath);

@@ -23,18 +23,6 @@ QByteArray withLength(QByteArray data, int at, quint64 value)
     return data;
 }
 
-QAudioFormat pcm16(int rate, int channels)
-{
-    QAudioFormat format;
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    return format;
-}
-
 } // namespace
 
 // The ".zia" container and the WAV header it carries, on real files: what is written reads back
@@ -139,30 +127,31 @@ void TestAudioImageFile::wavHeader_data()
     QTest::addColumn<int>("length");
 
     const QByteArray samples = binaryBytes(8000);
-    QTest::newRow("mono 8 kHz") << WavHeader::write(pcm16(8000, 1), 8000) + samples << true << 8000
-                                << 1 << 44 << 8000;
-    QTest::newRow("stereo 44.1 kHz")
-        << WavHeader::write(pcm16(44100, 2), 8000) + samples << true << 44100 << 2 << 44 << 8000;
+    QTest::newRow("mono 8 kHz") << WavHeader::write(WavHeader::pcm16(8000, 1), 8000) + samples
+                                << true << 8000 << 1 << 44 << 8000;
+    QTest::newRow("stereo 44.1 kHz") << WavHeader::write(WavHeader::pcm16(44100, 2), 8000) + samples
+                                     << true << 44100 << 2 << 44 << 8000;
     // A recording that was never completed: the length says 0, the samples are there.
-    QTest::newRow("length left at 0")
-        << WavHeader::write(pcm16(22050, 1), 0) + samples << true << 22050 << 1 << 44 << 8000;
+    QTest::newRow("length left at 0") << WavHeader::write(WavHeader::pcm16(22050, 1), 0) + samples
+                                      << true << 22050 << 1 << 44 << 8000;
     QTest::newRow("length past the end, cut to whole frames")
-        << WavHeader::write(pcm16(48000, 2), 100000) + samples.left(4003) << true << 48000 << 2
-        << 44 << 4000;
+        << WavHeader::write(WavHeader::pcm16(48000, 2), 100000) + samples.left(4003) << true
+        << 48000 << 2 << 44 << 4000;
     // A chunk before "data" (as other writers add) is skipped, padding byte included.
-    QByteArray listed = WavHeader::write(pcm16(16000, 1), 8000);
+    QByteArray listed = WavHeader::write(WavHeader::pcm16(16000, 1), 8000);
     listed.insert(36, QByteArray("LIST\x03\0\0\0abc\0", 12));
     QTest::newRow("extra chunk") << listed + samples << true << 16000 << 1 << 56 << 8000;
-    QByteArray floats = WavHeader::write(pcm16(16000, 1), 8000) + samples;
+    QByteArray floats = WavHeader::write(WavHeader::pcm16(16000, 1), 8000) + samples;
     floats[20] = 3;
     QTest::newRow("float samples") << floats << false << 0 << 0 << 0 << 0;
-    QByteArray noChannels = WavHeader::write(pcm16(16000, 1), 8000) + samples;
+    QByteArray noChannels = WavHeader::write(WavHeader::pcm16(16000, 1), 8000) + samples;
     noChannels[22] = 0;
     QTest::newRow("no channels") << noChannels << false << 0 << 0 << 0 << 0;
-    QTest::newRow("not RIFF") << QByteArray("RIFX") + WavHeader::write(pcm16(8000, 1), 0).mid(4)
+    QTest::newRow("not RIFF") << QByteArray("RIFX") +
+                                     WavHeader::write(WavHeader::pcm16(8000, 1), 0).mid(4)
                               << false << 0 << 0 << 0 << 0;
     QTest::newRow("header only, cut")
-        << WavHeader::write(pcm16(8000, 1), 0).left(30) << false << 0 << 0 << 0 << 0;
+        << WavHeader::write(WavHeader::pcm16(8000, 1), 0).left(30) << false << 0 << 0 << 0 << 0;
 }
 
 void TestAudioImageFile::wavHeader()

@@ -16,18 +16,6 @@
 
 namespace {
 
-QAudioFormat pcm16(int rate, int channels)
-{
-    QAudioFormat format;
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    return format;
-}
-
 // A WAV file of `ms` milliseconds of a sine at half of full scale, in every channel.
 QByteArray sineWav(int rate, int channels, int hz, int ms)
 {
@@ -39,7 +27,7 @@ QByteArray sineWav(int rate, int channels, int hz, int ms)
         for (int c = 0; c < channels; ++c)
             qToLittleEndian<qint16>(value, out + 2 * (i * channels + c));
     }
-    return WavHeader::write(pcm16(rate, channels), quint32(samples.size())) + samples;
+    return WavHeader::write(WavHeader::pcm16(rate, channels), quint32(samples.size())) + samples;
 }
 
 // The frequency of the loud part of 16-bit mono samples, from its upward zero crossings; 0 when

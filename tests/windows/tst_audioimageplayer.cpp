@@ -28,13 +28,7 @@ QByteArray pngBytes(const QSize &size)
 // `seconds` of silence, 16-bit mono at 8 kHz.
 QByteArray silentWav(int seconds)
 {
-    QAudioFormat format;
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setSampleRate(8000);
-    format.setChannelCount(1);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
+    QAudioFormat format = WavHeader::pcm16(8000, 1);
     const QByteArray samples(8000 * 2 * seconds, '\0');
     return WavHeader::write(format, quint32(samples.size())) + samples;
 }
