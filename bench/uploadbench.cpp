@@ -27,6 +27,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kRuns = 3;
@@ -69,6 +71,15 @@ QByteArray textBytes(qint64 size, quint32 seed)
 double seconds(const std::function<bool()> &run)
 {
     return bestSeconds(kRuns, run);
+}
+
+// User and system CPU seconds of this process (all its threads) or of its ended children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto toSeconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
 }
 
 void report(const char *what, qint64 bytes, double ours, const char *tool, double theirs)
@@ -155,6 +166,7 @@ void uploading(const QString &folder)
         qWarning() << text;
         failed = true;
     });
+    const double ownCpuBefore = cpuSeconds(RUSAGE_SELF);
     const double zelto = seconds([&] {
         QEventLoop loop;
         QObject::connect(&model, &UploadModel::uploadComplete, &loop, &QEventLoop::quit);
@@ -163,11 +175,14 @@ void uploading(const QString &folder)
         return !failed;
     });
 
+    const double ownCpu = (cpuSeconds(RUSAGE_SELF) - ownCpuBefore) / kRuns;
+
     // curl does the same two requests; the token goes in a header file, not on its command line.
     const QString headers = folder + QStringLiteral("/headers");
     writeFile(headers, "Authorization: Bearer " + token.toUtf8() + '\n');
     const QString curl = QStringLiteral("curl");
     const QStringList common{"-s", "-f", "--cacert", server.caFile(), "-H", "@" + headers};
+    const double curlCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double reference = seconds([&] {
         QProcess init;
         init.start(curl,
@@ -185,9 +200,15 @@ void uploading(const QString &folder)
                                              base + "/upload/drive/v1/files/" + id + "?fields=id"});
         return put.waitForFinished(-1) && put.exitCode() == 0;
     });
+    const double curlCpu = (cpuSeconds(RUSAGE_CHILDREN) - curlCpuBefore) / kRuns;
     if (zelto < 0 || reference < 0)
         qFatal("upload failed");
     report("upload to zelto-server on loopback", size, zelto, "curl", reference);
+    // The client's own work per MiB (the service's is the same for both and not counted).
+    const double mebibytes = double(size) / kMiB;
+    out() << "  client CPU per MiB: zelto " << QString::number(ownCpu / mebibytes * 1000, 'f', 2)
+          << " ms, curl " << QString::number(curlCpu / mebibytes * 1000, 'f', 2) << " ms"
+          << Qt::endl;
     server.stop();
 }
 
