@@ -246,7 +246,7 @@ void ServiceDestination::sendFile()
     while (m_running.size() + m_starting < HandlerUpload::kParallelPosts && !m_files.isEmpty())
         postNext();
     if (m_running.isEmpty() && m_starting == 0)
-        uploadFinished(nullptr);
+        settle();
 }
 
 void ServiceDestination::startPut(const QNetworkRequest &request, const QString &path)
@@ -262,18 +262,13 @@ void ServiceDestination::startPut(const QNetworkRequest &request, const QString 
                          const QString &text) {
                 if (m_cancelled)
                     return;
-                if (error == QNetworkReply::NoError) {
-                    emit finished();
-                    return;
+                if (error != QNetworkReply::NoError) {
+                    qCDebug(lcUpload) << "error" << error << status << text << answer;
+                    m_failedForNetwork = isNetworkFailure(error, false);
+                    m_errorText = errorText(status, error, text);
+                    m_failedFiles << path;
                 }
-                qCDebug(lcUpload) << "error" << error << status << text << answer;
-                m_failedFiles << path;
-                m_errorText = errorText(status, error, text);
-                const bool network = isNetworkFailure(error, false);
-                fail(m_errorText.isEmpty()
-                         ? QCoreApplication::translate("HandlerUpload", "Unknown error")
-                         : m_errorText,
-                     network && !m_errorText.isEmpty());
+                settle();
             });
     connect(put, &QThread::finished, this, &UploadDestination::workerEnded);
     put->start();
@@ -330,24 +325,27 @@ void ServiceDestination::track(QNetworkReply *reply, const QString &fileName)
 
 void ServiceDestination::uploadFinished(QNetworkReply *reply)
 {
-    if (reply) {
-        m_running.remove(reply);
-        reply->deleteLater();
-        reply->manager()->deleteLater();
-        if (m_cancelled)
-            return;
-        const QString path = m_replyFiles.take(reply);
-        const int slot = m_slots.take(reply);
-        if (reply->error() != QNetworkReply::NoError) {
-            qCDebug(lcUpload) << "error" << reply->error() << reply->errorString()
-                              << reply->readAll() << reply->rawHeaderPairs();
-            m_failedForNetwork = isNetworkFailure(reply->error(), false);
-            m_errorText = replyErrorText(reply);
-            m_failedFiles << path;
-        } else {
-            m_sent[slot] = QFileInfo(path).size();
-        }
+    m_running.remove(reply);
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+    if (m_cancelled)
+        return;
+    const QString path = m_replyFiles.take(reply);
+    const int slot = m_slots.take(reply);
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcUpload) << "error" << reply->error() << reply->errorString() << reply->readAll()
+                          << reply->rawHeaderPairs();
+        m_failedForNetwork = isNetworkFailure(reply->error(), false);
+        m_errorText = replyErrorText(reply);
+        m_failedFiles << path;
+    } else {
+        m_sent[slot] = QFileInfo(path).size();
     }
+    settle();
+}
+
+void ServiceDestination::settle()
+{
     if (m_cancelled)
         return;
     while (m_running.size() + m_starting < HandlerUpload::kParallelPosts && !m_files.isEmpty())

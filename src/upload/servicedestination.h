@@ -49,6 +49,8 @@ private:
     void sendFile();
     void startPacking();
     void postNext();
+    // Starts what may start; once nothing runs, reports the end (or what did not arrive).
+    void settle();
     // Stamps the request and makes its manager; nullptr (and `file` deleted) after a cancel.
     QNetworkAccessManager *prepare(QNetworkRequest &request, QFile *file);
     QNetworkAccessManager *newManager(void (ServiceDestination::*finished)(QNetworkReply *));
