@@ -50,6 +50,7 @@ Core::Core() : m_fileChooser(std::make_unique<FileChooser>())
     macAutorun(settings->getValue(QStringLiteral("autostart")).toBool());
 
     createAccount();
+    createTrayIcon(); // first: the panel docks it while the rest of start-up goes on
     createUploads();
     createCaptures();
 
@@ -62,7 +63,6 @@ Core::Core() : m_fileChooser(std::make_unique<FileChooser>())
 
     // Before the first Quick window exists.
     SceneRenderer::configure();
-    createTrayIcon();
     qCDebug(lcApp) << (hasScreenCaptureAccess()
                            ? "Screen capture permission already granted"
                            : "Screen capture permission not granted, requesting...");

@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -27,6 +30,12 @@ QRect desktopGeometry()
 void appFocus()
 {
     raiseApp();
+}
+
+void flushDisplay()
+{
+    if (QX11Info::isPlatformX11())
+        xcb_flush(QX11Info::connection());
 }
 
 void raiseApp()
