@@ -241,6 +241,23 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
     // A single item takes one PUT; a folder takes POSTs, one per file.
     if (single == item->folder)
         return refuse(409, "wrong_item_kind");
+    const auto stored = [&](const QString &fileId, const QString &name, qint64 size) {
+        const QJsonObject all{{QStringLiteral("id"), single ? item->id : fileId},
+                              {QStringLiteral("title"), name},
+                              {QStringLiteral("fileSize"), text(size)},
+                              {QStringLiteral("downloadUrl"), m_links.file(item->id, fileId)}};
+        HttpReply::json(response, 200, selectFields(all, request.param("fields")));
+    };
+    // A request sent again under its key (the balancer resends one whose instance died before
+    // answering) gets the answer of the attempt that stored it.
+    const QString requestKey = QString::fromStdString(request.header("Idempotency-Key"));
+    if (!requestKey.isEmpty() && !UploadStore::isValidRequestKey(requestKey))
+        return refuse(400, "invalid_request");
+    if (const std::optional<UploadedFile> earlier =
+            m_context.uploads.storedFor(item->id, requestKey)) {
+        body.discard();
+        return stored(earlier->id, earlier->name, earlier->size);
+    }
     if (single && !m_context.uploads.files(item->id).isEmpty())
         return refuse(409, "already_uploaded");
 
@@ -273,9 +290,12 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
     }
 
     QString fileId;
-    switch (m_context.uploads.commit(*item, *account, temporaryPath, name, size, &fileId)) {
+    switch (
+        m_context.uploads.commit(*item, *account, temporaryPath, name, size, &fileId, requestKey)) {
     case UploadStore::Commit::Stored:
         break;
+    case UploadStore::Commit::Repeated:
+        return stored(fileId, name, size);
     case UploadStore::Commit::Conflict:
         return HttpReply::error(response, 409, "already_uploaded");
     case UploadStore::Commit::TooLarge:
@@ -287,11 +307,7 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
     }
     AccessLog::event(QStringLiteral("account %1 stored %2 bytes in %3")
                          .arg(QString::number(account->id), QString::number(size), item->id));
-    const QJsonObject all{{QStringLiteral("id"), single ? item->id : fileId},
-                          {QStringLiteral("title"), name},
-                          {QStringLiteral("fileSize"), text(size)},
-                          {QStringLiteral("downloadUrl"), m_links.file(item->id, fileId)}};
-    HttpReply::json(response, 200, selectFields(all, request.param("fields")));
+    stored(fileId, name, size);
 }
 
 void DriveRoutes::historyCode(const HttpRequest &request, HttpResponse &response,

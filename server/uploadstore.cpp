@@ -205,9 +205,28 @@ std::unique_ptr<QIODevice> UploadStore::openContent(const UploadedFile &file) co
     return m_storage.open(file.id);
 }
 
+bool UploadStore::isValidRequestKey(const QString &key)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.:-]{1,64}$"));
+    return pattern.match(key).hasMatch();
+}
+
+std::optional<UploadedFile> UploadStore::storedFor(const QString &itemId, const QString &requestKey)
+{
+    if (requestKey.isEmpty())
+        return std::nullopt;
+    auto lock = m_database.lock();
+    SqlStatement query(m_database, "SELECT id, item_id, name, size, created FROM files "
+                                   "WHERE item_id = ?1 AND request_key = ?2");
+    query.bind(1, itemId).bind(2, requestKey);
+    if (!query.next())
+        return std::nullopt;
+    return readFile(query);
+}
+
 UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &account,
                                         const QString &temporaryPath, const QString &name,
-                                        qint64 size, QString *fileId)
+                                        qint64 size, QString *fileId, const QString &requestKey)
 {
     UploadedFile file;
     file.id = SecureRandom::hex(idBytes);
@@ -226,6 +245,19 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
     DatabaseTransaction transaction(m_database);
     if (!lockAccount(account.id))
         return refuse(Commit::Failed);
+    if (!requestKey.isEmpty()) {
+        // Under the account's lock: an attempt still running when its request was sent again
+        // elsewhere finds the other's row here, whichever committed first.
+        SqlStatement earlier(m_database,
+                             "SELECT id FROM files WHERE item_id = ?1 AND request_key = ?2");
+        earlier.bind(1, item.id).bind(2, requestKey);
+        if (earlier.next()) {
+            *fileId = earlier.text(0);
+            return refuse(Commit::Repeated);
+        }
+        if (!earlier.ok())
+            return refuse(Commit::Failed);
+    }
     qint64 filesInItem = 0, itemBytes = 0, accountBytes = 0;
     {
         SqlStatement current(m_database,
@@ -251,9 +283,14 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
     // nothing refers to, never a row without its whole content.
     if (!m_storage.store(temporaryPath, file.id))
         return refuse(Commit::Failed);
-    SqlStatement insert(m_database, "INSERT INTO files (id, item_id, name, size, created) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqlStatement insert(m_database,
+                        "INSERT INTO files (id, item_id, name, size, created, request_key) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.bind(1, file.id).bind(2, item.id).bind(3, name).bind(4, size).bind(5, file.created);
+    if (requestKey.isEmpty())
+        insert.bindNull(6);
+    else
+        insert.bind(6, requestKey);
     if (!insert.exec() || !transaction.commit()) {
         m_storage.remove(file.id);
         return Commit::Failed;
