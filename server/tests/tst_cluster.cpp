@@ -10,13 +10,18 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,8 +91,9 @@ private slots:
     void quotaHoldsAcrossInstances();
     void ratesHoldAcrossInstances();
     void sqliteDataMovesToPostgresql();
-    // Last: it kills an instance.
+    // Last: they kill instances.
     void killedInstanceMidUpload();
+    void uploadsThroughBalancerSurviveAKill();
 
 private:
     ServiceClient &client(int instance) { return *m_clients[instance - 1]; }
@@ -409,6 +415,126 @@ void TestCluster::killedInstanceMidUpload()
     // Back again, the instance serves what the others stored meanwhile.
     QVERIFY2(m_cluster.restartInstance(1), qPrintable(m_cluster.errorString()));
     QCOMPARE(client(1).get(client(1).request(QStringLiteral("/d/") + item)).body, content);
+}
+
+void TestCluster::uploadsThroughBalancerSurviveAKill()
+{
+    // Uploads stream through the balancer from several clients, a few dozen at once, and
+    // instance 2 is killed while they run: every upload is answered 200, its link serves its
+    // bytes, and nothing is stored twice (each account's usage is exactly what it sent).
+    const int accounts = 6, singlesPerAccount = 8, postsPerAccount = 2, size = 9000;
+    struct Upload
+    {
+        QString token;
+        QString item;
+        bool post = false;
+        QByteArray content;
+        ServiceClient::Reply reply;
+    };
+    QList<Upload> uploads;
+    QStringList tokens, folders;
+    for (int a = 0; a < accounts; ++a) {
+        const QString token =
+            client(1 + a % instanceCount)
+                .token(QStringLiteral("kill%1.cluster@example.org").arg(a), "kill password");
+        QVERIFY(!token.isEmpty());
+        ServiceClient &creator = client(1 + (a + 1) % instanceCount);
+        const QString folder =
+            creator.initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+        QVERIFY(!folder.isEmpty());
+        tokens.append(token);
+        folders.append(folder);
+        for (int i = 0; i < singlesPerAccount + postsPerAccount; ++i) {
+            Upload upload;
+            upload.token = token;
+            upload.post = i >= singlesPerAccount;
+            upload.item = upload.post ? folder : creator.initUpload(token);
+            QVERIFY(!upload.item.isEmpty());
+            upload.content = bytes(size, char('A' + uploads.size()));
+            uploads.append(upload);
+        }
+    }
+    // Qt opens six connections to one address per client: three clients keep up to 18
+    // uploads in flight, a new one starting as each ends.
+    std::vector<std::unique_ptr<ServiceClient>> senders;
+    for (int i = 0; i < 3; ++i)
+        senders.push_back(std::make_unique<ServiceClient>(m_cluster.address(), m_cluster.caFile()));
+    const qint64 victim = m_cluster.instancePid(2);
+    QEventLoop loop;
+    int next = 0, finished = 0;
+    bool killed = false;
+    std::function<void(int)> start = [&](int sender) {
+        if (next == uploads.size())
+            return;
+        const int index = next++;
+        Upload &upload = uploads[index];
+        ServiceClient &through = *senders[size_t(sender)];
+        QNetworkReply *reply = upload.post
+                                   ? through.startPostFile(upload.token, upload.item,
+                                                           QStringLiteral("p.bin"), upload.content)
+                                   : through.startPutFile(upload.token, upload.item,
+                                                          QStringLiteral("s.png"), upload.content);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, index, sender, reply] {
+            uploads[index].reply = senders[size_t(sender)]->wait(reply);
+            if (++finished == uploads.size() / 4 && !killed)
+                killed = ::kill(pid_t(victim), SIGKILL) == 0;
+            if (finished == uploads.size())
+                loop.quit();
+            else
+                start(sender);
+        });
+    };
+    for (int i = 0; i < 18; ++i)
+        start(i % 3);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(killed);
+    QFile nginxLog(m_cluster.dir() + QStringLiteral("/logs/nginx-error.log"));
+    QVERIFY(nginxLog.open(QIODevice::ReadOnly));
+    const QByteArray balancerLog = nginxLog.readAll();
+    QCOMPARE(finished, uploads.size());
+
+    for (const Upload &upload : qAsConst(uploads)) {
+        QVERIFY2(upload.reply.status == 200, upload.reply.body + balancerLog);
+        // The link the item lists for this file (a single item's only file, or the folder's
+        // file of the id the reply named) serves exactly the bytes sent.
+        const QString id = upload.reply.json().value(QStringLiteral("id")).toString();
+        QCOMPARE(id.isEmpty(), false);
+        const QJsonArray files =
+            m_balancer
+                ->get(m_balancer->request(QStringLiteral("/drive/v1/files/") + upload.item,
+                                          upload.token))
+                .json()
+                .value(QStringLiteral("files"))
+                .toArray();
+        QString link;
+        for (const QJsonValue &file : files)
+            if (!upload.post || file.toObject().value(QStringLiteral("id")).toString() == id)
+                link = file.toObject().value(QStringLiteral("downloadUrl")).toString();
+        QVERIFY2(link.startsWith(m_cluster.address().toString()), qPrintable(link));
+        const ServiceClient::Reply download =
+            m_balancer->get(m_balancer->request(QUrl(link).path()));
+        QCOMPARE(download.status, 200);
+        QCOMPARE(download.body, upload.content);
+    }
+    for (int a = 0; a < accounts; ++a) {
+        QCOMPARE(quotaUsed(*m_balancer, tokens[a]),
+                 QString::number((singlesPerAccount + postsPerAccount) * size));
+        const ServiceClient::Reply folder = m_balancer->get(
+            m_balancer->request(QStringLiteral("/drive/v1/files/") + folders[a], tokens[a]));
+        QCOMPARE(folder.json().value(QStringLiteral("files")).toArray().size(), postsPerAccount);
+    }
+    // The kill met uploads in flight: instance 2 took them and died before answering, and the
+    // balancer sent them on (the answers above came from the others).
+    const QByteArray victimUploads =
+        "https://" + m_cluster.instance(2).authority().toUtf8() + "/upload/drive/v1/files";
+    int cutShort = 0;
+    for (const QByteArray &line : balancerLog.split('\n'))
+        if (line.contains("while reading response header") && line.contains(victimUploads))
+            ++cutShort;
+    QVERIFY2(cutShort > 0, balancerLog.constData());
+
+    QVERIFY2(m_cluster.restartInstance(2), qPrintable(m_cluster.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestCluster)
