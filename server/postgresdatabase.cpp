@@ -50,17 +50,13 @@ PGconn *PostgresDatabase::connect(QString *error) const
 
 bool PostgresDatabase::isAlive(PGconn *connection)
 {
-    // A few rounds: the server's last message and the end of the stream may come apart.
-    for (int round = 0; round < 4; ++round) {
-        if (PQstatus(connection) != CONNECTION_OK)
-            return false;
-        pollfd socket{PQsocket(connection), POLLIN, 0};
-        if (poll(&socket, 1, 0) <= 0)
-            return true;
-        if (!PQconsumeInput(connection))
-            return false;
-    }
-    return PQstatus(connection) == CONNECTION_OK;
+    if (PQstatus(connection) != CONNECTION_OK)
+        return false;
+    // An idle session has nothing to say: one with something to read is being ended by the
+    // server (its farewell may come before the end of the stream), or was told of a changed
+    // setting; a new session is cheaper than telling which.
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    return poll(&socket, 1, 0) == 0;
 }
 
 void PostgresDatabase::acquire()

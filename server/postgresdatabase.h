@@ -50,7 +50,7 @@ private:
     // A new session with the server's settings; null with `error` set when it fails.
     PGconn *connect(QString *error) const;
     // Whether an idle connection is still a session: a server that ended it has said so on
-    // its socket, which is read here without waiting.
+    // its socket, which is looked at here without waiting.
     static bool isAlive(PGconn *connection);
     // The connection the calling thread leased; null without a lease.
     PGconn *leased();

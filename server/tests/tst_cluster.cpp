@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -70,6 +72,36 @@ QByteArray historyPage(ServiceClient &issuer, ServiceClient &redeemer, ServiceCl
     return reply.status == 200 ? reply.body : QByteArray();
 }
 
+// A session of the test's own on the cluster's database, as the instances' role.
+using Session = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+
+Session session(const ClusterProcess &cluster)
+{
+    qputenv("PGPASSFILE", cluster.passwordFile().toLocal8Bit());
+    return Session(PQconnectdb(cluster.databaseUrl().toUtf8().constData()), &PQfinish);
+}
+
+// The first value of the first row of `sql` (with `parameter` as $1); "" on failure.
+QByteArray query(PGconn *connection, const char *sql, const QByteArray &parameter = QByteArray())
+{
+    const char *values[] = {parameter.constData()};
+    // Without a parameter, several statements may go at once (the last one answers).
+    PGresult *result = parameter.isNull()
+                           ? PQexec(connection, sql)
+                           : PQexecParams(connection, sql, 1, nullptr, values, nullptr, nullptr, 0);
+    const QByteArray value = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0
+                                 ? QByteArray(PQgetvalue(result, 0, 0))
+                                 : QByteArray();
+    PQclear(result);
+    return value;
+}
+
+// How each instance names its database sessions.
+QByteArray sessionName(const ClusterProcess &cluster, int instance)
+{
+    return "zelto-server " + QByteArray::number(cluster.instancePid(instance));
+}
+
 // Files in the storage folder (no partial copies, no strays).
 QStringList storedFiles(const QString &storage)
 {
@@ -91,6 +123,8 @@ private slots:
     void quotaHoldsAcrossInstances();
     void ratesHoldAcrossInstances();
     void sqliteDataMovesToPostgresql();
+    void requestsOfOneInstanceRunSideBySide();
+    void connectionsEndedByTheDatabaseAreReplaced();
     // Last: they kill instances.
     void killedInstanceMidUpload();
     void uploadsThroughBalancerSurviveAKill();
@@ -365,6 +399,87 @@ void TestCluster::sqliteDataMovesToPostgresql()
     QCOMPARE(now.putFile(cid, next, QStringLiteral("n.png"), "new").status, 200);
     now.closeConnections();
     QCOMPARE(moved.stop(), 0);
+}
+
+void TestCluster::requestsOfOneInstanceRunSideBySide()
+{
+    // Someone holds the row of account A: A's upload through instance 1 waits for it in its
+    // commit. Meanwhile instance 1 still answers B's requests, reads and writes alike.
+    const QString a = client(1).token(QStringLiteral("lock.a@example.org"), "a password");
+    const QString b = client(1).token(QStringLiteral("lock.b@example.org"), "b password");
+    const QString itemA = client(1).initUpload(a);
+    const QString itemB = client(1).initUpload(b);
+    QVERIFY(!a.isEmpty() && !b.isEmpty() && !itemA.isEmpty() && !itemB.isEmpty());
+    const Session holder = session(m_cluster);
+    const Session observer = session(m_cluster);
+    QCOMPARE(PQstatus(holder.get()), CONNECTION_OK);
+    QCOMPARE(query(holder.get(), "BEGIN; SELECT 1"), QByteArray("1"));
+    QCOMPARE(query(holder.get(), "SELECT id FROM accounts WHERE email = $1 FOR UPDATE",
+                   "lock.a@example.org")
+                 .isEmpty(),
+             false);
+
+    QNetworkReply *blocked =
+        client(1).startPutFile(a, itemA, QStringLiteral("a.png"), bytes(3000, 'a'));
+    const char *waiting = "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = $1 "
+                          "AND wait_event_type = 'Lock'";
+    QTRY_COMPARE_WITH_TIMEOUT(query(observer.get(), waiting, sessionName(m_cluster, 1)),
+                              QByteArray("1"), 20000);
+
+    // Were B's requests queued behind A's, they would end by this time-out, not with 200.
+    ServiceClient other(m_cluster.instance(1), m_cluster.caFile());
+    QNetworkRequest about = other.request(QStringLiteral("/drive/v1/about"), b);
+    about.setTransferTimeout(20000);
+    QCOMPARE(other.get(about).status, 200);
+    QCOMPARE(other.putFile(b, itemB, QStringLiteral("b.png"), bytes(2000, 'b')).status, 200);
+    QCOMPARE(quotaUsed(other, b), QStringLiteral("2000"));
+    QVERIFY(!blocked->isFinished());
+    QCOMPARE(query(observer.get(), waiting, sessionName(m_cluster, 1)), QByteArray("1"));
+
+    PQclear(PQexec(holder.get(), "COMMIT"));
+    QCOMPARE(client(1).wait(blocked).status, 200);
+    QCOMPARE(client(2).get(client(2).request(QStringLiteral("/d/") + itemA)).body,
+             bytes(3000, 'a'));
+}
+
+void TestCluster::connectionsEndedByTheDatabaseAreReplaced()
+{
+    // The database ends every session of instance 1 while they sit idle (an administrator,
+    // a failover): the next requests find new ones, and none fails.
+    const QString token = client(1).token(QStringLiteral("ended@example.org"), "ended password");
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(quotaUsed(client(1), token), QStringLiteral("0"));
+    const Session admin = session(m_cluster);
+    const QByteArray name = sessionName(m_cluster, 1);
+    const char *sessions = "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = $1";
+    QVERIFY(query(admin.get(), sessions, name).toInt() >= 1);
+    const QByteArray before = query(admin.get(),
+                                    "SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                                    "WHERE application_name = $1",
+                                    name);
+    QVERIFY(query(admin.get(),
+                  "SELECT bool_and(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                  "WHERE application_name = $1",
+                  name) == "t");
+    QTRY_COMPARE_WITH_TIMEOUT(query(admin.get(), sessions, name), QByteArray("0"), 20000);
+
+    for (int i = 0; i < 4; ++i) {
+        const ServiceClient::Reply about =
+            client(1).get(client(1).request(QStringLiteral("/drive/v1/about"), token));
+        QVERIFY2(about.status == 200, about.body + m_cluster.logs());
+    }
+    const QString item = client(1).initUpload(token);
+    QCOMPARE(client(1).putFile(token, item, QStringLiteral("after.png"), "after").status, 200);
+    QCOMPARE(client(2).get(client(2).request(QStringLiteral("/d/") + item)).body,
+             QByteArray("after"));
+    const QByteArray after = query(admin.get(),
+                                   "SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                                   "WHERE application_name = $1",
+                                   name);
+    QVERIFY(!after.isEmpty());
+    for (const QByteArray &pid : before.split(','))
+        QVERIFY(!after.split(',').contains(pid));
+    QVERIFY(m_cluster.logs().contains("closed by the server"));
 }
 
 void TestCluster::killedInstanceMidUpload()
