@@ -164,10 +164,16 @@ void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
         description = given.toString();
     }
 
+    // Sent again under its key, an init gets the item its first attempt created.
+    const QString requestKey = QString::fromStdString(request.header("Idempotency-Key"));
+    if (!requestKey.isEmpty() && !UploadStore::isValidRequestKey(requestKey)) {
+        HttpReply::error(response, 400, "invalid_request");
+        return;
+    }
     const bool folder = mimeType == QLatin1String(folderMimeType);
     bool throttled = false;
-    const std::optional<UploadItem> item =
-        m_context.uploads.createItem(account->id, folder, mimeType, description, &throttled);
+    const std::optional<UploadItem> item = m_context.uploads.createItem(
+        account->id, folder, mimeType, description, &throttled, requestKey);
     if (throttled) {
         response.setHeader("Retry-After", "60");
         HttpReply::error(response, 429, "too_many_requests");
@@ -179,15 +185,15 @@ void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
     }
     AccessLog::event(QStringLiteral("account %1 created %2 %3")
                          .arg(QString::number(account->id),
-                              folder ? QStringLiteral("folder") : QStringLiteral("item"),
+                              item->folder ? QStringLiteral("folder") : QStringLiteral("item"),
                               item->id));
     const bool direct = request.param("direct") == "1";
     const QJsonObject all{{QStringLiteral("id"), item->id},
                           {QStringLiteral("alternateLink"),
                            direct ? m_links.direct(item->id) : m_links.page(item->id)},
                           {QStringLiteral("selfLink"), m_links.self(item->id)},
-                          {QStringLiteral("mimeType"), mimeType},
-                          {QStringLiteral("description"), description}};
+                          {QStringLiteral("mimeType"), item->mimeType},
+                          {QStringLiteral("description"), item->description}};
     HttpReply::json(response, 200, selectFields(all, request.param("fields")));
 }
 

@@ -64,7 +64,8 @@ bool UploadStore::isValidId(const QString &id)
 
 std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
                                                   const QString &mimeType,
-                                                  const QString &description, bool *throttled)
+                                                  const QString &description, bool *throttled,
+                                                  const QString &requestKey)
 {
     if (throttled)
         *throttled = false;
@@ -79,6 +80,21 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
     DatabaseTransaction transaction(m_database);
     if (!lockAccount(accountId))
         return std::nullopt;
+    if (!requestKey.isEmpty()) {
+        SqlStatement earlier(m_database, "SELECT id, folder, mime_type, description, created "
+                                         "FROM items WHERE account_id = ?1 AND request_key = ?2");
+        earlier.bind(1, accountId).bind(2, requestKey);
+        if (earlier.next()) {
+            item.id = earlier.text(0);
+            item.folder = earlier.integer(1) != 0;
+            item.mimeType = earlier.text(2);
+            item.description = earlier.text(3);
+            item.created = earlier.integer(4);
+            return item;
+        }
+        if (!earlier.ok())
+            return std::nullopt;
+    }
     {
         // Counted under the insert's lock, so requests side by side share the budget.
         SqlStatement recent(m_database, "SELECT COUNT(*) FROM items "
@@ -94,9 +110,13 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
     }
     SqlStatement insert(m_database,
                         "INSERT INTO items (id, account_id, folder, mime_type, description, "
-                        "created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                        "created, request_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     insert.bind(1, item.id).bind(2, accountId).bind(3, qint64(folder ? 1 : 0));
     insert.bind(4, mimeType).bind(5, description).bind(6, item.created);
+    if (requestKey.isEmpty())
+        insert.bindNull(7);
+    else
+        insert.bind(7, requestKey);
     if (!insert.exec() || !transaction.commit())
         return std::nullopt;
     return item;

@@ -58,9 +58,11 @@ public:
     // Items one account may create a minute.
     void setItemsPerMinute(int count) { m_itemsPerMinute = count; }
     // nullopt when it could not be stored, or (with `throttled` set) when the account has
-    // created its items of this minute.
+    // created its items of this minute. With a `requestKey`, a request that repeats one the
+    // account made gets the item the first one created.
     std::optional<UploadItem> createItem(qint64 accountId, bool folder, const QString &mimeType,
-                                         const QString &description, bool *throttled = nullptr);
+                                         const QString &description, bool *throttled = nullptr,
+                                         const QString &requestKey = QString());
     std::optional<UploadItem> item(const QString &id);
     QList<UploadedFile> files(const QString &itemId);
     std::optional<UploadedFile> file(const QString &itemId, const QString &fileId);

@@ -133,12 +133,24 @@ QString ServiceClient::token(const QString &email, const QByteArray &password)
     return passwordGrant(email, password).json().value(QStringLiteral("access_token")).toString();
 }
 
-QString ServiceClient::initUpload(const QString &token, const QByteArray &body)
+QNetworkReply *ServiceClient::startInitUpload(const QString &token, const QByteArray &body,
+                                              const QByteArray &requestKey)
 {
     QNetworkRequest init =
         request(QStringLiteral("/drive/v1/files?fields=id,alternateLink,selfLink"), token);
     init.setRawHeader("Content-Type", "application/json");
-    return post(init, body).json().value(QStringLiteral("id")).toString();
+    if (!requestKey.isEmpty())
+        init.setRawHeader("Idempotency-Key", requestKey);
+    return m_manager.post(init, body);
+}
+
+QString ServiceClient::initUpload(const QString &token, const QByteArray &body,
+                                  const QByteArray &requestKey)
+{
+    return finish(startInitUpload(token, body, requestKey))
+        .json()
+        .value(QStringLiteral("id"))
+        .toString();
 }
 
 QByteArray ServiceClient::extendedDisposition(const QString &name)

@@ -58,14 +58,18 @@ public:
     // Registers (or logs in) and returns the token; empty on failure.
     QString token(const QString &email, const QByteArray &password);
 
-    // Creates an item through the upload init; its id, empty on failure.
-    QString initUpload(const QString &token, const QByteArray &body = QByteArray());
+    // Creates an item through the upload init (with `requestKey` as its Idempotency-Key);
+    // its id, empty on failure.
+    QString initUpload(const QString &token, const QByteArray &body = QByteArray(),
+                       const QByteArray &requestKey = QByteArray());
     // With a `requestKey`, the upload goes with it as its Idempotency-Key.
     Reply putFile(const QString &token, const QString &itemId, const QString &name,
                   const QByteArray &content, const QByteArray &requestKey = QByteArray());
     Reply postFile(const QString &token, const QString &folderId, const QString &name,
                    const QByteArray &content, const QByteArray &requestKey = QByteArray());
-    // The same two requests without waiting, for uploads that run side by side.
+    // The same three requests without waiting, for uploads that run side by side.
+    QNetworkReply *startInitUpload(const QString &token, const QByteArray &body = QByteArray(),
+                                   const QByteArray &requestKey = QByteArray());
     QNetworkReply *startPutFile(const QString &token, const QString &itemId, const QString &name,
                                 const QByteArray &content,
                                 const QByteArray &requestKey = QByteArray());

@@ -534,9 +534,10 @@ void TestCluster::killedInstanceMidUpload()
 
 void TestCluster::uploadsThroughBalancerSurviveAKill()
 {
-    // Uploads stream through the balancer from several clients, a few dozen at once, and
-    // instance 2 is killed while they run: every upload is answered 200, its link serves its
-    // bytes, and nothing is stored twice (each account's usage is exactly what it sent).
+    // Uploads go through the balancer from several clients, a few dozen at once (an init and
+    // a PUT for a single file, a POST into a folder), and instance 2 is killed while they
+    // run: every request is answered 200, each link serves its bytes, and nothing is created
+    // or stored twice.
     const int accounts = 6, singlesPerAccount = 8, postsPerAccount = 2, size = 9000;
     struct Upload
     {
@@ -563,8 +564,8 @@ void TestCluster::uploadsThroughBalancerSurviveAKill()
             Upload upload;
             upload.token = token;
             upload.post = i >= singlesPerAccount;
-            upload.item = upload.post ? folder : creator.initUpload(token);
-            QVERIFY(!upload.item.isEmpty());
+            if (upload.post)
+                upload.item = folder;
             upload.content = bytes(size, char('A' + uploads.size()));
             uploads.append(upload);
         }
@@ -578,19 +579,29 @@ void TestCluster::uploadsThroughBalancerSurviveAKill()
     QEventLoop loop;
     int next = 0, finished = 0;
     bool killed = false;
-    std::function<void(int)> start = [&](int sender) {
-        if (next == uploads.size())
-            return;
-        const int index = next++;
+    std::function<void(int, int)> send;
+    const auto start = [&](int sender) {
+        if (next < uploads.size())
+            send(next++, sender);
+    };
+    send = [&](int index, int sender) {
         Upload &upload = uploads[index];
         ServiceClient &through = *senders[size_t(sender)];
-        QNetworkReply *reply = upload.post
+        const bool init = upload.item.isEmpty();
+        QNetworkReply *reply = init ? through.startInitUpload(upload.token)
+                               : upload.post
                                    ? through.startPostFile(upload.token, upload.item,
                                                            QStringLiteral("p.bin"), upload.content)
                                    : through.startPutFile(upload.token, upload.item,
                                                           QStringLiteral("s.png"), upload.content);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, index, sender, reply] {
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, index, sender, reply, init] {
             uploads[index].reply = senders[size_t(sender)]->wait(reply);
+            if (init && uploads[index].reply.status == 200) {
+                uploads[index].item =
+                    uploads[index].reply.json().value(QStringLiteral("id")).toString();
+                send(index, sender);
+                return;
+            }
             if (++finished == uploads.size() / 4 && !killed)
                 killed = ::kill(pid_t(victim), SIGKILL) == 0;
             if (finished == uploads.size())
@@ -632,6 +643,16 @@ void TestCluster::uploadsThroughBalancerSurviveAKill()
         QCOMPARE(download.status, 200);
         QCOMPARE(download.body, upload.content);
     }
+    // One item per init and one file per upload, whatever the balancer resent.
+    const Session database = session(m_cluster);
+    QCOMPARE(query(database.get(),
+                   "SELECT COUNT(*) FROM items i JOIN accounts a ON a.id = i.account_id "
+                   "WHERE a.email LIKE 'kill%.cluster@example.org'"),
+             QByteArray::number(accounts * (singlesPerAccount + 1)));
+    QCOMPARE(query(database.get(), "SELECT COUNT(*) FROM files f JOIN items i ON i.id = f.item_id "
+                                   "JOIN accounts a ON a.id = i.account_id "
+                                   "WHERE a.email LIKE 'kill%.cluster@example.org'"),
+             QByteArray::number(uploads.size()));
     for (int a = 0; a < accounts; ++a) {
         QCOMPARE(quotaUsed(*m_balancer, tokens[a]),
                  QString::number((singlesPerAccount + postsPerAccount) * size));
@@ -639,13 +660,14 @@ void TestCluster::uploadsThroughBalancerSurviveAKill()
             m_balancer->request(QStringLiteral("/drive/v1/files/") + folders[a], tokens[a]));
         QCOMPARE(folder.json().value(QStringLiteral("files")).toArray().size(), postsPerAccount);
     }
-    // The kill met uploads in flight: instance 2 took them and died before answering, and the
-    // balancer sent them on (the answers above came from the others).
-    const QByteArray victimUploads =
-        "https://" + m_cluster.instance(2).authority().toUtf8() + "/upload/drive/v1/files";
+    // The kill met requests in flight: instance 2 took uploads or inits and died before
+    // answering, and the balancer sent them on (the answers above came from the others).
+    const QByteArray victimAddress = "https://" + m_cluster.instance(2).authority().toUtf8();
     int cutShort = 0;
     for (const QByteArray &line : balancerLog.split('\n'))
-        if (line.contains("while reading response header") && line.contains(victimUploads))
+        if (line.contains("while reading response header") &&
+            (line.contains(victimAddress + "/upload/drive/v1/files") ||
+             line.contains(victimAddress + "/drive/v1/files?")))
             ++cutShort;
     QVERIFY2(cutShort > 0, balancerLog.constData());
 

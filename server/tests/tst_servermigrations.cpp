@@ -58,6 +58,8 @@ void TestServerMigrations::olderFileIsUpgraded()
     run(file,
         {QStringLiteral("DROP TABLE rate_buckets"), QStringLiteral("DROP INDEX files_by_request"),
          QStringLiteral("ALTER TABLE files DROP COLUMN request_key"),
+         QStringLiteral("DROP INDEX items_by_request"),
+         QStringLiteral("ALTER TABLE items DROP COLUMN request_key"),
          QStringLiteral("PRAGMA user_version = 2")});
     QCOMPARE(run(file, {QStringLiteral("PRAGMA user_version")}).toInt(), 2);
 
@@ -72,6 +74,10 @@ void TestServerMigrations::olderFileIsUpgraded()
                  .toInt(),
              1);
     QCOMPARE(run(file, {QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('files') WHERE "
+                                       "name = 'request_key'")})
+                 .toInt(),
+             1);
+    QCOMPARE(run(file, {QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('items') WHERE "
                                        "name = 'request_key'")})
                  .toInt(),
              1);

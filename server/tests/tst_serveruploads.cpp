@@ -549,13 +549,25 @@ void TestServerUploads::parallelUploadsStayWithinLimits()
 void TestServerUploads::repeatedRequestsStoreOnce()
 {
     // A request sent again under its Idempotency-Key (a balancer resending it after the
-    // instance that took it died) answers as the first one did and stores nothing more.
+    // instance that took it died) answers as the first one did and creates or stores nothing
+    // more.
     const QString token =
         m_client->token(QStringLiteral("gail.repeat@example.org"), "gail password");
     const auto used = [&] {
         return usage(token).json().value(QStringLiteral("quotaBytesUsed")).toString().toLongLong();
     };
-    const QString item = m_client->initUpload(token);
+    // An init sent again gets the item the first one created; a key is the account's own.
+    const QString item = m_client->initUpload(token, QByteArray(), "init-1");
+    QVERIFY(!item.isEmpty());
+    QCOMPARE(m_client->initUpload(token, QByteArray(), "init-1"), item);
+    const QString otherItem = m_client->initUpload(token, QByteArray(), "init-2");
+    QVERIFY(!otherItem.isEmpty() && otherItem != item);
+    const QString bobs = m_client->initUpload(m_bob, QByteArray(), "init-1");
+    QVERIFY(!bobs.isEmpty() && bobs != item);
+    QNetworkRequest badInit = m_client->request(QStringLiteral("/drive/v1/files"), token);
+    badInit.setRawHeader("Idempotency-Key", "no/slashes");
+    QCOMPARE(m_client->post(badInit, QByteArray()).status, 400);
+
     const ServiceClient::Reply first =
         m_client->putFile(token, item, QStringLiteral("once.png"), bytes(1000, 'o'), "put-1");
     QCOMPARE(first.status, 200);
