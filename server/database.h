@@ -1,5 +1,7 @@
 #pragma once
 
+#include "databaselease.h"
+
 #include <QString>
 
 #include <memory>
@@ -8,9 +10,10 @@
 class SqlCursor;
 
 // The server's database: one interface over SQLite (a file, the default) and PostgreSQL
-// (shared by several instances). Requests arrive on several threads and share one connection
-// per process; callers hold lock() for as long as they use it. Checks and writes that must
-// not interleave with other processes run in a transaction (DatabaseTransaction).
+// (shared by several instances). Requests arrive on several threads; callers hold lock() for
+// as long as they use it, and their statements run on the connection it leased them. Checks
+// and writes that must not interleave with other processes run in a transaction
+// (DatabaseTransaction).
 class Database
 {
 public:
@@ -24,7 +27,7 @@ public:
     // `target`; opened and brought up to the newest schema. Null with `error` set on failure.
     static std::unique_ptr<Database> open(Kind kind, const QString &target, QString *error);
 
-    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
+    DatabaseLease lock() { return DatabaseLease(*this); }
 
     virtual Kind kind() const = 0;
     virtual std::unique_ptr<SqlCursor> prepare(const char *sql) = 0;
@@ -42,6 +45,11 @@ public:
 
 protected:
     Database() = default;
+
+    // A lease begins and ends: by default the one connection, one thread at a time.
+    friend class DatabaseLease;
+    virtual void acquire() { m_mutex.lock(); }
+    virtual void release() { m_mutex.unlock(); }
 
 private:
     std::mutex m_mutex;

@@ -164,10 +164,16 @@ void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
         description = given.toString();
     }
 
+    // Sent again under its key, an init gets the item its first attempt created.
+    const QString requestKey = QString::fromStdString(request.header("Idempotency-Key"));
+    if (!requestKey.isEmpty() && !UploadStore::isValidRequestKey(requestKey)) {
+        HttpReply::error(response, 400, "invalid_request");
+        return;
+    }
     const bool folder = mimeType == QLatin1String(folderMimeType);
     bool throttled = false;
-    const std::optional<UploadItem> item =
-        m_context.uploads.createItem(account->id, folder, mimeType, description, &throttled);
+    const std::optional<UploadItem> item = m_context.uploads.createItem(
+        account->id, folder, mimeType, description, &throttled, requestKey);
     if (throttled) {
         response.setHeader("Retry-After", "60");
         HttpReply::error(response, 429, "too_many_requests");
@@ -179,15 +185,15 @@ void DriveRoutes::init(const HttpRequest &request, HttpResponse &response,
     }
     AccessLog::event(QStringLiteral("account %1 created %2 %3")
                          .arg(QString::number(account->id),
-                              folder ? QStringLiteral("folder") : QStringLiteral("item"),
+                              item->folder ? QStringLiteral("folder") : QStringLiteral("item"),
                               item->id));
     const bool direct = request.param("direct") == "1";
     const QJsonObject all{{QStringLiteral("id"), item->id},
                           {QStringLiteral("alternateLink"),
                            direct ? m_links.direct(item->id) : m_links.page(item->id)},
                           {QStringLiteral("selfLink"), m_links.self(item->id)},
-                          {QStringLiteral("mimeType"), mimeType},
-                          {QStringLiteral("description"), description}};
+                          {QStringLiteral("mimeType"), item->mimeType},
+                          {QStringLiteral("description"), item->description}};
     HttpReply::json(response, 200, selectFields(all, request.param("fields")));
 }
 
@@ -241,6 +247,23 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
     // A single item takes one PUT; a folder takes POSTs, one per file.
     if (single == item->folder)
         return refuse(409, "wrong_item_kind");
+    const auto stored = [&](const QString &fileId, const QString &name, qint64 size) {
+        const QJsonObject all{{QStringLiteral("id"), single ? item->id : fileId},
+                              {QStringLiteral("title"), name},
+                              {QStringLiteral("fileSize"), text(size)},
+                              {QStringLiteral("downloadUrl"), m_links.file(item->id, fileId)}};
+        HttpReply::json(response, 200, selectFields(all, request.param("fields")));
+    };
+    // A request sent again under its key (the balancer resends one whose instance died before
+    // answering) gets the answer of the attempt that stored it.
+    const QString requestKey = QString::fromStdString(request.header("Idempotency-Key"));
+    if (!requestKey.isEmpty() && !UploadStore::isValidRequestKey(requestKey))
+        return refuse(400, "invalid_request");
+    if (const std::optional<UploadedFile> earlier =
+            m_context.uploads.storedFor(item->id, requestKey)) {
+        body.discard();
+        return stored(earlier->id, earlier->name, earlier->size);
+    }
     if (single && !m_context.uploads.files(item->id).isEmpty())
         return refuse(409, "already_uploaded");
 
@@ -273,9 +296,12 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
     }
 
     QString fileId;
-    switch (m_context.uploads.commit(*item, *account, temporaryPath, name, size, &fileId)) {
+    switch (
+        m_context.uploads.commit(*item, *account, temporaryPath, name, size, &fileId, requestKey)) {
     case UploadStore::Commit::Stored:
         break;
+    case UploadStore::Commit::Repeated:
+        return stored(fileId, name, size);
     case UploadStore::Commit::Conflict:
         return HttpReply::error(response, 409, "already_uploaded");
     case UploadStore::Commit::TooLarge:
@@ -287,11 +313,7 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
     }
     AccessLog::event(QStringLiteral("account %1 stored %2 bytes in %3")
                          .arg(QString::number(account->id), QString::number(size), item->id));
-    const QJsonObject all{{QStringLiteral("id"), single ? item->id : fileId},
-                          {QStringLiteral("title"), name},
-                          {QStringLiteral("fileSize"), text(size)},
-                          {QStringLiteral("downloadUrl"), m_links.file(item->id, fileId)}};
-    HttpReply::json(response, 200, selectFields(all, request.param("fields")));
+    stored(fileId, name, size);
 }
 
 void DriveRoutes::historyCode(const HttpRequest &request, HttpResponse &response,

@@ -145,6 +145,18 @@ CREATE TABLE tickets (
      "updated INTEGER NOT NULL);",
      "CREATE TABLE rate_buckets (bucket TEXT PRIMARY KEY, tokens BIGINT NOT NULL, "
      "updated BIGINT NOT NULL);"},
+    // The key a client (or the balancer, for each request it may resend to another instance)
+    // gives an upload or an upload init: a repeated request finds what its first attempt
+    // stored.
+    {4,
+     "ALTER TABLE files ADD COLUMN request_key TEXT; "
+     "CREATE UNIQUE INDEX files_by_request ON files(item_id, request_key); "
+     "ALTER TABLE items ADD COLUMN request_key TEXT; "
+     "CREATE UNIQUE INDEX items_by_request ON items(account_id, request_key);",
+     "ALTER TABLE files ADD COLUMN request_key TEXT; "
+     "CREATE UNIQUE INDEX files_by_request ON files(item_id, request_key); "
+     "ALTER TABLE items ADD COLUMN request_key TEXT; "
+     "CREATE UNIQUE INDEX items_by_request ON items(account_id, request_key);"},
 };
 
 const char *stepOf(const Migration &migration, Database::Kind kind)

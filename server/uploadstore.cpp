@@ -64,7 +64,8 @@ bool UploadStore::isValidId(const QString &id)
 
 std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
                                                   const QString &mimeType,
-                                                  const QString &description, bool *throttled)
+                                                  const QString &description, bool *throttled,
+                                                  const QString &requestKey)
 {
     if (throttled)
         *throttled = false;
@@ -79,6 +80,21 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
     DatabaseTransaction transaction(m_database);
     if (!lockAccount(accountId))
         return std::nullopt;
+    if (!requestKey.isEmpty()) {
+        SqlStatement earlier(m_database, "SELECT id, folder, mime_type, description, created "
+                                         "FROM items WHERE account_id = ?1 AND request_key = ?2");
+        earlier.bind(1, accountId).bind(2, requestKey);
+        if (earlier.next()) {
+            item.id = earlier.text(0);
+            item.folder = earlier.integer(1) != 0;
+            item.mimeType = earlier.text(2);
+            item.description = earlier.text(3);
+            item.created = earlier.integer(4);
+            return item;
+        }
+        if (!earlier.ok())
+            return std::nullopt;
+    }
     {
         // Counted under the insert's lock, so requests side by side share the budget.
         SqlStatement recent(m_database, "SELECT COUNT(*) FROM items "
@@ -94,9 +110,13 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
     }
     SqlStatement insert(m_database,
                         "INSERT INTO items (id, account_id, folder, mime_type, description, "
-                        "created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                        "created, request_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     insert.bind(1, item.id).bind(2, accountId).bind(3, qint64(folder ? 1 : 0));
     insert.bind(4, mimeType).bind(5, description).bind(6, item.created);
+    if (requestKey.isEmpty())
+        insert.bindNull(7);
+    else
+        insert.bind(7, requestKey);
     if (!insert.exec() || !transaction.commit())
         return std::nullopt;
     return item;
@@ -205,9 +225,28 @@ std::unique_ptr<QIODevice> UploadStore::openContent(const UploadedFile &file) co
     return m_storage.open(file.id);
 }
 
+bool UploadStore::isValidRequestKey(const QString &key)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.:-]{1,64}$"));
+    return pattern.match(key).hasMatch();
+}
+
+std::optional<UploadedFile> UploadStore::storedFor(const QString &itemId, const QString &requestKey)
+{
+    if (requestKey.isEmpty())
+        return std::nullopt;
+    auto lock = m_database.lock();
+    SqlStatement query(m_database, "SELECT id, item_id, name, size, created FROM files "
+                                   "WHERE item_id = ?1 AND request_key = ?2");
+    query.bind(1, itemId).bind(2, requestKey);
+    if (!query.next())
+        return std::nullopt;
+    return readFile(query);
+}
+
 UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &account,
                                         const QString &temporaryPath, const QString &name,
-                                        qint64 size, QString *fileId)
+                                        qint64 size, QString *fileId, const QString &requestKey)
 {
     UploadedFile file;
     file.id = SecureRandom::hex(idBytes);
@@ -226,6 +265,19 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
     DatabaseTransaction transaction(m_database);
     if (!lockAccount(account.id))
         return refuse(Commit::Failed);
+    if (!requestKey.isEmpty()) {
+        // Under the account's lock: an attempt still running when its request was sent again
+        // elsewhere finds the other's row here, whichever committed first.
+        SqlStatement earlier(m_database,
+                             "SELECT id FROM files WHERE item_id = ?1 AND request_key = ?2");
+        earlier.bind(1, item.id).bind(2, requestKey);
+        if (earlier.next()) {
+            *fileId = earlier.text(0);
+            return refuse(Commit::Repeated);
+        }
+        if (!earlier.ok())
+            return refuse(Commit::Failed);
+    }
     qint64 filesInItem = 0, itemBytes = 0, accountBytes = 0;
     {
         SqlStatement current(m_database,
@@ -251,9 +303,14 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
     // nothing refers to, never a row without its whole content.
     if (!m_storage.store(temporaryPath, file.id))
         return refuse(Commit::Failed);
-    SqlStatement insert(m_database, "INSERT INTO files (id, item_id, name, size, created) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5)");
+    SqlStatement insert(m_database,
+                        "INSERT INTO files (id, item_id, name, size, created, request_key) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.bind(1, file.id).bind(2, item.id).bind(3, name).bind(4, size).bind(5, file.created);
+    if (requestKey.isEmpty())
+        insert.bindNull(6);
+    else
+        insert.bind(6, requestKey);
     if (!insert.exec() || !transaction.commit()) {
         m_storage.remove(file.id);
         return Commit::Failed;

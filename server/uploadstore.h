@@ -47,7 +47,8 @@ struct UploadSummary
 class UploadStore
 {
 public:
-    enum class Commit { Stored, Conflict, TooLarge, OverQuota, Failed };
+    // Repeated: a request with the same key already stored its file in the item.
+    enum class Commit { Stored, Repeated, Conflict, TooLarge, OverQuota, Failed };
 
     UploadStore(Database &database, FileStorage &storage, const QString &dataDir);
 
@@ -57,9 +58,11 @@ public:
     // Items one account may create a minute.
     void setItemsPerMinute(int count) { m_itemsPerMinute = count; }
     // nullopt when it could not be stored, or (with `throttled` set) when the account has
-    // created its items of this minute.
+    // created its items of this minute. With a `requestKey`, a request that repeats one the
+    // account made gets the item the first one created.
     std::optional<UploadItem> createItem(qint64 accountId, bool folder, const QString &mimeType,
-                                         const QString &description, bool *throttled = nullptr);
+                                         const QString &description, bool *throttled = nullptr,
+                                         const QString &requestKey = QString());
     std::optional<UploadItem> item(const QString &id);
     QList<UploadedFile> files(const QString &itemId);
     std::optional<UploadedFile> file(const QString &itemId, const QString &fileId);
@@ -72,9 +75,16 @@ public:
     QString newTemporaryPath() const;
     // Moves a received body into the item, checking (atomically with the insert) that a
     // single item is still empty, the item stays within the account's post size and the
-    // account within its quota. The temporary file is gone afterwards in every case.
+    // account within its quota. The temporary file is gone afterwards in every case. With a
+    // `requestKey`, a request that repeats one already stored in the item stores nothing and
+    // gets the first one's file id.
     Commit commit(const UploadItem &item, const Account &account, const QString &temporaryPath,
-                  const QString &name, qint64 size, QString *fileId);
+                  const QString &name, qint64 size, QString *fileId,
+                  const QString &requestKey = QString());
+    // The file the request with `requestKey` stored in the item, if any.
+    std::optional<UploadedFile> storedFor(const QString &itemId, const QString &requestKey);
+    // Whether `key` may serve as a request key (a few dozen letters, digits and -_.:).
+    static bool isValidRequestKey(const QString &key);
 
     // The stored content of `file`, open for reading; null when it cannot be read.
     std::unique_ptr<QIODevice> openContent(const UploadedFile &file) const;

@@ -133,12 +133,24 @@ QString ServiceClient::token(const QString &email, const QByteArray &password)
     return passwordGrant(email, password).json().value(QStringLiteral("access_token")).toString();
 }
 
-QString ServiceClient::initUpload(const QString &token, const QByteArray &body)
+QNetworkReply *ServiceClient::startInitUpload(const QString &token, const QByteArray &body,
+                                              const QByteArray &requestKey)
 {
     QNetworkRequest init =
         request(QStringLiteral("/drive/v1/files?fields=id,alternateLink,selfLink"), token);
     init.setRawHeader("Content-Type", "application/json");
-    return post(init, body).json().value(QStringLiteral("id")).toString();
+    if (!requestKey.isEmpty())
+        init.setRawHeader("Idempotency-Key", requestKey);
+    return m_manager.post(init, body);
+}
+
+QString ServiceClient::initUpload(const QString &token, const QByteArray &body,
+                                  const QByteArray &requestKey)
+{
+    return finish(startInitUpload(token, body, requestKey))
+        .json()
+        .value(QStringLiteral("id"))
+        .toString();
 }
 
 QByteArray ServiceClient::extendedDisposition(const QString &name)
@@ -147,34 +159,42 @@ QByteArray ServiceClient::extendedDisposition(const QString &name)
 }
 
 QNetworkReply *ServiceClient::startPutFile(const QString &token, const QString &itemId,
-                                           const QString &name, const QByteArray &content)
+                                           const QString &name, const QByteArray &content,
+                                           const QByteArray &requestKey)
 {
     QNetworkRequest upload = request(
         QStringLiteral("/upload/drive/v1/files/") + itemId + QStringLiteral("?fields=id"), token);
     upload.setRawHeader("Content-Disposition", extendedDisposition(name));
+    if (!requestKey.isEmpty())
+        upload.setRawHeader("Idempotency-Key", requestKey);
     return m_manager.put(upload, content);
 }
 
 QNetworkReply *ServiceClient::startPostFile(const QString &token, const QString &folderId,
-                                            const QString &name, const QByteArray &content)
+                                            const QString &name, const QByteArray &content,
+                                            const QByteArray &requestKey)
 {
     QNetworkRequest upload =
         request(QStringLiteral("/upload/drive/v1/files?fields=id&parent=") + folderId, token);
     upload.setRawHeader("Content-Disposition", "attachment; filename=" + name.toUtf8());
     upload.setRawHeader("Content-Type", "application/octet-stream");
+    if (!requestKey.isEmpty())
+        upload.setRawHeader("Idempotency-Key", requestKey);
     return m_manager.post(upload, content);
 }
 
 ServiceClient::Reply ServiceClient::putFile(const QString &token, const QString &itemId,
-                                            const QString &name, const QByteArray &content)
+                                            const QString &name, const QByteArray &content,
+                                            const QByteArray &requestKey)
 {
-    return finish(startPutFile(token, itemId, name, content));
+    return finish(startPutFile(token, itemId, name, content, requestKey));
 }
 
 ServiceClient::Reply ServiceClient::postFile(const QString &token, const QString &folderId,
-                                             const QString &name, const QByteArray &content)
+                                             const QString &name, const QByteArray &content,
+                                             const QByteArray &requestKey)
 {
-    return finish(startPostFile(token, folderId, name, content));
+    return finish(startPostFile(token, folderId, name, content, requestKey));
 }
 
 QByteArray ServiceClient::raw(const QByteArray &request, int timeoutMs)

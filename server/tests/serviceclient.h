@@ -58,17 +58,24 @@ public:
     // Registers (or logs in) and returns the token; empty on failure.
     QString token(const QString &email, const QByteArray &password);
 
-    // Creates an item through the upload init; its id, empty on failure.
-    QString initUpload(const QString &token, const QByteArray &body = QByteArray());
+    // Creates an item through the upload init (with `requestKey` as its Idempotency-Key);
+    // its id, empty on failure.
+    QString initUpload(const QString &token, const QByteArray &body = QByteArray(),
+                       const QByteArray &requestKey = QByteArray());
+    // With a `requestKey`, the upload goes with it as its Idempotency-Key.
     Reply putFile(const QString &token, const QString &itemId, const QString &name,
-                  const QByteArray &content);
+                  const QByteArray &content, const QByteArray &requestKey = QByteArray());
     Reply postFile(const QString &token, const QString &folderId, const QString &name,
-                   const QByteArray &content);
-    // The same two requests without waiting, for uploads that run side by side.
+                   const QByteArray &content, const QByteArray &requestKey = QByteArray());
+    // The same three requests without waiting, for uploads that run side by side.
+    QNetworkReply *startInitUpload(const QString &token, const QByteArray &body = QByteArray(),
+                                   const QByteArray &requestKey = QByteArray());
     QNetworkReply *startPutFile(const QString &token, const QString &itemId, const QString &name,
-                                const QByteArray &content);
+                                const QByteArray &content,
+                                const QByteArray &requestKey = QByteArray());
     QNetworkReply *startPostFile(const QString &token, const QString &folderId, const QString &name,
-                                 const QByteArray &content);
+                                 const QByteArray &content,
+                                 const QByteArray &requestKey = QByteArray());
     // Waits for a reply started above.
     Reply wait(QNetworkReply *reply) { return finish(reply); }
 

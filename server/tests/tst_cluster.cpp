@@ -10,13 +10,20 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -65,6 +72,36 @@ QByteArray historyPage(ServiceClient &issuer, ServiceClient &redeemer, ServiceCl
     return reply.status == 200 ? reply.body : QByteArray();
 }
 
+// A session of the test's own on the cluster's database, as the instances' role.
+using Session = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+
+Session session(const ClusterProcess &cluster)
+{
+    qputenv("PGPASSFILE", cluster.passwordFile().toLocal8Bit());
+    return Session(PQconnectdb(cluster.databaseUrl().toUtf8().constData()), &PQfinish);
+}
+
+// The first value of the first row of `sql` (with `parameter` as $1); "" on failure.
+QByteArray query(PGconn *connection, const char *sql, const QByteArray &parameter = QByteArray())
+{
+    const char *values[] = {parameter.constData()};
+    // Without a parameter, several statements may go at once (the last one answers).
+    PGresult *result = parameter.isNull()
+                           ? PQexec(connection, sql)
+                           : PQexecParams(connection, sql, 1, nullptr, values, nullptr, nullptr, 0);
+    const QByteArray value = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0
+                                 ? QByteArray(PQgetvalue(result, 0, 0))
+                                 : QByteArray();
+    PQclear(result);
+    return value;
+}
+
+// How each instance names its database sessions.
+QByteArray sessionName(const ClusterProcess &cluster, int instance)
+{
+    return "zelto-server " + QByteArray::number(cluster.instancePid(instance));
+}
+
 // Files in the storage folder (no partial copies, no strays).
 QStringList storedFiles(const QString &storage)
 {
@@ -86,8 +123,11 @@ private slots:
     void quotaHoldsAcrossInstances();
     void ratesHoldAcrossInstances();
     void sqliteDataMovesToPostgresql();
-    // Last: it kills an instance.
+    void requestsOfOneInstanceRunSideBySide();
+    void connectionsEndedByTheDatabaseAreReplaced();
+    // Last: they kill instances.
     void killedInstanceMidUpload();
+    void uploadsThroughBalancerSurviveAKill();
 
 private:
     ServiceClient &client(int instance) { return *m_clients[instance - 1]; }
@@ -361,6 +401,87 @@ void TestCluster::sqliteDataMovesToPostgresql()
     QCOMPARE(moved.stop(), 0);
 }
 
+void TestCluster::requestsOfOneInstanceRunSideBySide()
+{
+    // Someone holds the row of account A: A's upload through instance 1 waits for it in its
+    // commit. Meanwhile instance 1 still answers B's requests, reads and writes alike.
+    const QString a = client(1).token(QStringLiteral("lock.a@example.org"), "a password");
+    const QString b = client(1).token(QStringLiteral("lock.b@example.org"), "b password");
+    const QString itemA = client(1).initUpload(a);
+    const QString itemB = client(1).initUpload(b);
+    QVERIFY(!a.isEmpty() && !b.isEmpty() && !itemA.isEmpty() && !itemB.isEmpty());
+    const Session holder = session(m_cluster);
+    const Session observer = session(m_cluster);
+    QCOMPARE(PQstatus(holder.get()), CONNECTION_OK);
+    QCOMPARE(query(holder.get(), "BEGIN; SELECT 1"), QByteArray("1"));
+    QCOMPARE(query(holder.get(), "SELECT id FROM accounts WHERE email = $1 FOR UPDATE",
+                   "lock.a@example.org")
+                 .isEmpty(),
+             false);
+
+    QNetworkReply *blocked =
+        client(1).startPutFile(a, itemA, QStringLiteral("a.png"), bytes(3000, 'a'));
+    const char *waiting = "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = $1 "
+                          "AND wait_event_type = 'Lock'";
+    QTRY_COMPARE_WITH_TIMEOUT(query(observer.get(), waiting, sessionName(m_cluster, 1)),
+                              QByteArray("1"), 20000);
+
+    // Were B's requests queued behind A's, they would end by this time-out, not with 200.
+    ServiceClient other(m_cluster.instance(1), m_cluster.caFile());
+    QNetworkRequest about = other.request(QStringLiteral("/drive/v1/about"), b);
+    about.setTransferTimeout(20000);
+    QCOMPARE(other.get(about).status, 200);
+    QCOMPARE(other.putFile(b, itemB, QStringLiteral("b.png"), bytes(2000, 'b')).status, 200);
+    QCOMPARE(quotaUsed(other, b), QStringLiteral("2000"));
+    QVERIFY(!blocked->isFinished());
+    QCOMPARE(query(observer.get(), waiting, sessionName(m_cluster, 1)), QByteArray("1"));
+
+    PQclear(PQexec(holder.get(), "COMMIT"));
+    QCOMPARE(client(1).wait(blocked).status, 200);
+    QCOMPARE(client(2).get(client(2).request(QStringLiteral("/d/") + itemA)).body,
+             bytes(3000, 'a'));
+}
+
+void TestCluster::connectionsEndedByTheDatabaseAreReplaced()
+{
+    // The database ends every session of instance 1 while they sit idle (an administrator,
+    // a failover): the next requests find new ones, and none fails.
+    const QString token = client(1).token(QStringLiteral("ended@example.org"), "ended password");
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(quotaUsed(client(1), token), QStringLiteral("0"));
+    const Session admin = session(m_cluster);
+    const QByteArray name = sessionName(m_cluster, 1);
+    const char *sessions = "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = $1";
+    QVERIFY(query(admin.get(), sessions, name).toInt() >= 1);
+    const QByteArray before = query(admin.get(),
+                                    "SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                                    "WHERE application_name = $1",
+                                    name);
+    QVERIFY(query(admin.get(),
+                  "SELECT bool_and(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                  "WHERE application_name = $1",
+                  name) == "t");
+    QTRY_COMPARE_WITH_TIMEOUT(query(admin.get(), sessions, name), QByteArray("0"), 20000);
+
+    for (int i = 0; i < 4; ++i) {
+        const ServiceClient::Reply about =
+            client(1).get(client(1).request(QStringLiteral("/drive/v1/about"), token));
+        QVERIFY2(about.status == 200, about.body + m_cluster.logs());
+    }
+    const QString item = client(1).initUpload(token);
+    QCOMPARE(client(1).putFile(token, item, QStringLiteral("after.png"), "after").status, 200);
+    QCOMPARE(client(2).get(client(2).request(QStringLiteral("/d/") + item)).body,
+             QByteArray("after"));
+    const QByteArray after = query(admin.get(),
+                                   "SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                                   "WHERE application_name = $1",
+                                   name);
+    QVERIFY(!after.isEmpty());
+    for (const QByteArray &pid : before.split(','))
+        QVERIFY(!after.split(',').contains(pid));
+    QVERIFY(m_cluster.logs().contains("closed by the server"));
+}
+
 void TestCluster::killedInstanceMidUpload()
 {
     const QString token =
@@ -409,6 +530,148 @@ void TestCluster::killedInstanceMidUpload()
     // Back again, the instance serves what the others stored meanwhile.
     QVERIFY2(m_cluster.restartInstance(1), qPrintable(m_cluster.errorString()));
     QCOMPARE(client(1).get(client(1).request(QStringLiteral("/d/") + item)).body, content);
+}
+
+void TestCluster::uploadsThroughBalancerSurviveAKill()
+{
+    // Uploads go through the balancer from several clients, a few dozen at once (an init and
+    // a PUT for a single file, a POST into a folder), and instance 2 is killed while they
+    // run: every request is answered 200, each link serves its bytes, and nothing is created
+    // or stored twice.
+    const int accounts = 6, singlesPerAccount = 8, postsPerAccount = 2, size = 9000;
+    struct Upload
+    {
+        QString token;
+        QString item;
+        bool post = false;
+        QByteArray content;
+        ServiceClient::Reply reply;
+    };
+    QList<Upload> uploads;
+    QStringList tokens, folders;
+    for (int a = 0; a < accounts; ++a) {
+        const QString token =
+            client(1 + a % instanceCount)
+                .token(QStringLiteral("kill%1.cluster@example.org").arg(a), "kill password");
+        QVERIFY(!token.isEmpty());
+        ServiceClient &creator = client(1 + (a + 1) % instanceCount);
+        const QString folder =
+            creator.initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+        QVERIFY(!folder.isEmpty());
+        tokens.append(token);
+        folders.append(folder);
+        for (int i = 0; i < singlesPerAccount + postsPerAccount; ++i) {
+            Upload upload;
+            upload.token = token;
+            upload.post = i >= singlesPerAccount;
+            if (upload.post)
+                upload.item = folder;
+            upload.content = bytes(size, char('A' + uploads.size()));
+            uploads.append(upload);
+        }
+    }
+    // Qt opens six connections to one address per client: three clients keep up to 18
+    // uploads in flight, a new one starting as each ends.
+    std::vector<std::unique_ptr<ServiceClient>> senders;
+    for (int i = 0; i < 3; ++i)
+        senders.push_back(std::make_unique<ServiceClient>(m_cluster.address(), m_cluster.caFile()));
+    const qint64 victim = m_cluster.instancePid(2);
+    QEventLoop loop;
+    int next = 0, finished = 0;
+    bool killed = false;
+    std::function<void(int, int)> send;
+    const auto start = [&](int sender) {
+        if (next < uploads.size())
+            send(next++, sender);
+    };
+    send = [&](int index, int sender) {
+        Upload &upload = uploads[index];
+        ServiceClient &through = *senders[size_t(sender)];
+        const bool init = upload.item.isEmpty();
+        QNetworkReply *reply = init ? through.startInitUpload(upload.token)
+                               : upload.post
+                                   ? through.startPostFile(upload.token, upload.item,
+                                                           QStringLiteral("p.bin"), upload.content)
+                                   : through.startPutFile(upload.token, upload.item,
+                                                          QStringLiteral("s.png"), upload.content);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, index, sender, reply, init] {
+            uploads[index].reply = senders[size_t(sender)]->wait(reply);
+            if (init && uploads[index].reply.status == 200) {
+                uploads[index].item =
+                    uploads[index].reply.json().value(QStringLiteral("id")).toString();
+                send(index, sender);
+                return;
+            }
+            if (++finished == uploads.size() / 4 && !killed)
+                killed = ::kill(pid_t(victim), SIGKILL) == 0;
+            if (finished == uploads.size())
+                loop.quit();
+            else
+                start(sender);
+        });
+    };
+    for (int i = 0; i < 18; ++i)
+        start(i % 3);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(killed);
+    QFile nginxLog(m_cluster.dir() + QStringLiteral("/logs/nginx-error.log"));
+    QVERIFY(nginxLog.open(QIODevice::ReadOnly));
+    const QByteArray balancerLog = nginxLog.readAll();
+    QCOMPARE(finished, uploads.size());
+
+    for (const Upload &upload : qAsConst(uploads)) {
+        QVERIFY2(upload.reply.status == 200, upload.reply.body + balancerLog);
+        // The link the item lists for this file (a single item's only file, or the folder's
+        // file of the id the reply named) serves exactly the bytes sent.
+        const QString id = upload.reply.json().value(QStringLiteral("id")).toString();
+        QCOMPARE(id.isEmpty(), false);
+        const QJsonArray files =
+            m_balancer
+                ->get(m_balancer->request(QStringLiteral("/drive/v1/files/") + upload.item,
+                                          upload.token))
+                .json()
+                .value(QStringLiteral("files"))
+                .toArray();
+        QString link;
+        for (const QJsonValue &file : files)
+            if (!upload.post || file.toObject().value(QStringLiteral("id")).toString() == id)
+                link = file.toObject().value(QStringLiteral("downloadUrl")).toString();
+        QVERIFY2(link.startsWith(m_cluster.address().toString()), qPrintable(link));
+        const ServiceClient::Reply download =
+            m_balancer->get(m_balancer->request(QUrl(link).path()));
+        QCOMPARE(download.status, 200);
+        QCOMPARE(download.body, upload.content);
+    }
+    // One item per init and one file per upload, whatever the balancer resent.
+    const Session database = session(m_cluster);
+    QCOMPARE(query(database.get(),
+                   "SELECT COUNT(*) FROM items i JOIN accounts a ON a.id = i.account_id "
+                   "WHERE a.email LIKE 'kill%.cluster@example.org'"),
+             QByteArray::number(accounts * (singlesPerAccount + 1)));
+    QCOMPARE(query(database.get(), "SELECT COUNT(*) FROM files f JOIN items i ON i.id = f.item_id "
+                                   "JOIN accounts a ON a.id = i.account_id "
+                                   "WHERE a.email LIKE 'kill%.cluster@example.org'"),
+             QByteArray::number(uploads.size()));
+    for (int a = 0; a < accounts; ++a) {
+        QCOMPARE(quotaUsed(*m_balancer, tokens[a]),
+                 QString::number((singlesPerAccount + postsPerAccount) * size));
+        const ServiceClient::Reply folder = m_balancer->get(
+            m_balancer->request(QStringLiteral("/drive/v1/files/") + folders[a], tokens[a]));
+        QCOMPARE(folder.json().value(QStringLiteral("files")).toArray().size(), postsPerAccount);
+    }
+    // The kill met requests in flight: instance 2 took uploads or inits and died before
+    // answering, and the balancer sent them on (the answers above came from the others).
+    const QByteArray victimAddress = "https://" + m_cluster.instance(2).authority().toUtf8();
+    int cutShort = 0;
+    for (const QByteArray &line : balancerLog.split('\n'))
+        if (line.contains("while reading response header") &&
+            (line.contains(victimAddress + "/upload/drive/v1/files") ||
+             line.contains(victimAddress + "/drive/v1/files?")))
+            ++cutShort;
+    QVERIFY2(cutShort > 0, balancerLog.constData());
+
+    QVERIFY2(m_cluster.restartInstance(2), qPrintable(m_cluster.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestCluster)

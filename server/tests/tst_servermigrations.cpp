@@ -53,9 +53,14 @@ void TestServerMigrations::olderFileIsUpgraded()
     }
     QCOMPARE(server.stop(), 0);
     const QString file = server.dataDir() + QStringLiteral("/zelto.sqlite");
-    // As the previous server left it: version 2, without the rate table.
+    // As the previous server left it: version 2, without the rate table and the uploads'
+    // request keys.
     run(file,
-        {QStringLiteral("DROP TABLE rate_buckets"), QStringLiteral("PRAGMA user_version = 2")});
+        {QStringLiteral("DROP TABLE rate_buckets"), QStringLiteral("DROP INDEX files_by_request"),
+         QStringLiteral("ALTER TABLE files DROP COLUMN request_key"),
+         QStringLiteral("DROP INDEX items_by_request"),
+         QStringLiteral("ALTER TABLE items DROP COLUMN request_key"),
+         QStringLiteral("PRAGMA user_version = 2")});
     QCOMPARE(run(file, {QStringLiteral("PRAGMA user_version")}).toInt(), 2);
 
     QVERIFY2(server.start(), qPrintable(server.errorString()));
@@ -63,9 +68,17 @@ void TestServerMigrations::olderFileIsUpgraded()
     QCOMPARE(client.passwordGrant(QStringLiteral("old@example.org"), "old password").status, 200);
     client.closeConnections();
     QCOMPARE(server.stop(), 0);
-    QCOMPARE(run(file, {QStringLiteral("PRAGMA user_version")}).toInt(), 3);
+    QCOMPARE(run(file, {QStringLiteral("PRAGMA user_version")}).toInt(), 4);
     QCOMPARE(run(file, {QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = "
                                        "'rate_buckets'")})
+                 .toInt(),
+             1);
+    QCOMPARE(run(file, {QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('files') WHERE "
+                                       "name = 'request_key'")})
+                 .toInt(),
+             1);
+    QCOMPARE(run(file, {QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('items') WHERE "
+                                       "name = 'request_key'")})
                  .toInt(),
              1);
 }

@@ -58,6 +58,7 @@ private slots:
     void sizeLimits();
     void quotaLimit();
     void parallelUploadsStayWithinLimits();
+    void repeatedRequestsStoreOnce();
     void chunkedBodiesAreLimited();
     void hostileIds_data();
     void hostileIds();
@@ -543,6 +544,83 @@ void TestServerUploads::parallelUploadsStayWithinLimits()
     QCOMPARE(statuses, (QList<int>{200, 200, 413}));
     QVERIFY(
         m_client->get(m_client->request(QStringLiteral("/s/") + folder)).body.contains("2 files"));
+}
+
+void TestServerUploads::repeatedRequestsStoreOnce()
+{
+    // A request sent again under its Idempotency-Key (a balancer resending it after the
+    // instance that took it died) answers as the first one did and creates or stores nothing
+    // more.
+    const QString token =
+        m_client->token(QStringLiteral("gail.repeat@example.org"), "gail password");
+    const auto used = [&] {
+        return usage(token).json().value(QStringLiteral("quotaBytesUsed")).toString().toLongLong();
+    };
+    // An init sent again gets the item the first one created; a key is the account's own.
+    const QString item = m_client->initUpload(token, QByteArray(), "init-1");
+    QVERIFY(!item.isEmpty());
+    QCOMPARE(m_client->initUpload(token, QByteArray(), "init-1"), item);
+    const QString otherItem = m_client->initUpload(token, QByteArray(), "init-2");
+    QVERIFY(!otherItem.isEmpty() && otherItem != item);
+    const QString bobs = m_client->initUpload(m_bob, QByteArray(), "init-1");
+    QVERIFY(!bobs.isEmpty() && bobs != item);
+    QNetworkRequest badInit = m_client->request(QStringLiteral("/drive/v1/files"), token);
+    badInit.setRawHeader("Idempotency-Key", "no/slashes");
+    QCOMPARE(m_client->post(badInit, QByteArray()).status, 400);
+
+    const ServiceClient::Reply first =
+        m_client->putFile(token, item, QStringLiteral("once.png"), bytes(1000, 'o'), "put-1");
+    QCOMPARE(first.status, 200);
+    const ServiceClient::Reply again =
+        m_client->putFile(token, item, QStringLiteral("once.png"), bytes(1000, 'o'), "put-1");
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.body, first.body);
+    // Another request to the full item is still refused, with or without a key of its own.
+    QCOMPARE(m_client->putFile(token, item, QStringLiteral("once.png"), bytes(1000, 'o')).status,
+             409);
+    QCOMPARE(m_client->putFile(token, item, QStringLiteral("once.png"), bytes(1000, 'o'), "put-2")
+                 .status,
+             409);
+    QCOMPARE(used(), 1000);
+
+    // Two attempts of one request racing into a folder store one file; another key stores
+    // another.
+    const QString folder =
+        m_client->initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    QList<QNetworkReply *> started;
+    for (int i = 0; i < 2; ++i)
+        started.append(m_client->startPostFile(token, folder, QStringLiteral("twice.bin"),
+                                               bytes(1000, 't'), "post-1"));
+    const ServiceClient::Reply racer1 = m_client->wait(started[0]);
+    const ServiceClient::Reply racer2 = m_client->wait(started[1]);
+    QCOMPARE(racer1.status, 200);
+    QCOMPARE(racer2.status, 200);
+    const QString fileId = racer1.json().value(QStringLiteral("id")).toString();
+    QVERIFY(!fileId.isEmpty());
+    QCOMPARE(racer2.json().value(QStringLiteral("id")).toString(), fileId);
+    const ServiceClient::Reply other =
+        m_client->postFile(token, folder, QStringLiteral("twice.bin"), bytes(1000, 't'), "post-2");
+    QCOMPARE(other.status, 200);
+    QVERIFY(other.json().value(QStringLiteral("id")).toString() != fileId);
+    QVERIFY(
+        m_client->get(m_client->request(QStringLiteral("/s/") + folder)).body.contains("2 files"));
+    QCOMPARE(used(), 3000);
+
+    // A key is a request's within its item: the same key elsewhere is a new upload.
+    const QString next = m_client->initUpload(token);
+    QCOMPARE(
+        m_client->putFile(token, next, QStringLiteral("n.png"), bytes(500, 'n'), "put-1").status,
+        200);
+    QCOMPARE(m_client->get(m_client->request(QStringLiteral("/d/") + next)).body, bytes(500, 'n'));
+    QCOMPARE(used(), 3500);
+
+    // Keys that are not short plain words are refused, and nothing is stored.
+    for (const QByteArray &bad : {QByteArray("two words"), QByteArray(65, 'k')}) {
+        const ServiceClient::Reply refused =
+            m_client->postFile(token, folder, QStringLiteral("bad.bin"), bytes(10, 'b'), bad);
+        QCOMPARE(refused.status, 400);
+    }
+    QCOMPARE(used(), 3500);
 }
 
 void TestServerUploads::chunkedBodiesAreLimited()
