@@ -1,4 +1,5 @@
 #include "hotkeys/compositorbindings.h"
+#include "platform/waylandscreencopy.h"
 #include "support/pixelpattern.h"
 #include "support/rfbpointer.h"
 #include "support/zeltoprocess.h"
@@ -24,7 +25,8 @@
 
 // Zelto in a real Wayland session (tests/support/waylandsession: headless sway, the desktop
 // portal, wayvnc's virtual pointer): a compositor binding starts the capture, the frozen
-// screen comes through the portal, and the selection lands on the Wayland clipboard.
+// screen comes through sway's screencopy or the portal, and the selection lands on the
+// Wayland clipboard.
 namespace {
 
 const QString kLoopStarted = QStringLiteral("About to start main event loop");
@@ -83,6 +85,30 @@ bool hasFullScreenWindow(qint64 pid)
     return false;
 }
 
+// The headless output draws the pointer into its frames (the portal's shots and screencopy's
+// alike): tests park it in the bottom-right corner, where its arrow leaves the screen, and
+// compare all but that corner.
+const QRect kPointerCorner(1920 - 32, 1080 - 32, 32, 32);
+
+bool parkPointer(RfbPointer &pointer)
+{
+    if (!pointer.connectTo(quint16(qEnvironmentVariableIntValue("ZELTO_VNC_PORT"))))
+        return false;
+    pointer.move(QPoint(1919, 1079));
+    QTest::qWait(100);
+    return true;
+}
+
+// Pattern mismatches of a whole-output shot outside the pointer's corner.
+int screenMismatches(const QImage &shot)
+{
+    if (shot.size() != QSize(1920, 1080))
+        return -1;
+    const QRect top(0, 0, 1920, kPointerCorner.top());
+    const QRect left(0, kPointerCorner.top(), kPointerCorner.left(), kPointerCorner.height());
+    return patternMismatches(shot.copy(top), top) + patternMismatches(shot.copy(left), left);
+}
+
 QString swayConfigText()
 {
     QFile file(CompositorBindings::swayConfig());
@@ -124,25 +150,32 @@ class TestWayland : public QObject
 
 private slots:
     void initTestCase();
+    void screencopyReadsNativeWindowExactly();
+    void grabPathFollowsCompositor_data();
+    void grabPathFollowsCompositor();
+    void bindingCapturesWaylandWindowToClipboard_data();
     void bindingCapturesWaylandWindowToClipboard();
     void hotkeyPageInstallsDesktopShortcuts();
     void missingPortalIsNamed_data();
     void missingPortalIsNamed();
 
 private:
-    std::unique_ptr<ZeltoProcess> startZelto(const QString &name, const QStringList &arguments);
+    std::unique_ptr<ZeltoProcess> startZelto(const QString &name, const QStringList &arguments,
+                                             const QString &grabPath = QString());
 
     QTemporaryDir m_dir;
     std::unique_ptr<PatternSurface> m_window;
 };
 
-std::unique_ptr<ZeltoProcess> TestWayland::startZelto(const QString &name,
-                                                      const QStringList &arguments)
+std::unique_ptr<ZeltoProcess>
+TestWayland::startZelto(const QString &name, const QStringList &arguments, const QString &grabPath)
 {
     auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(name));
     if (!writeLoggedInSettings(zelto->dataFolder()))
         return nullptr;
     zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    if (!grabPath.isEmpty())
+        zelto->setEnvironment(QStringLiteral("ZELTO_WAYLAND_GRAB"), grabPath);
     zelto->start(arguments);
     return zelto;
 }
@@ -159,15 +192,86 @@ void TestWayland::initTestCase()
     QTest::qWait(200);
 }
 
+// sway's own copy of the output, read by the same code Zelto's grab uses, holds the window's
+// pixels exactly, at their places.
+void TestWayland::screencopyReadsNativeWindowExactly()
+{
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
+    WaylandScreencopy screencopy;
+    QVERIFY(screencopy.connectToCompositor());
+    QVERIFY(screencopy.globals().contains(QLatin1String(WaylandScreencopy::kManagerGlobal)));
+    const QList<WaylandScreencopy::Output> outputs = screencopy.capture();
+    QVERIFY2(outputs.size() == 1, qPrintable(screencopy.error()));
+    QCOMPARE(outputs.first().geometry, QRect(0, 0, 1920, 1080));
+    QCOMPARE(outputs.first().scale, 1);
+    const QImage shot = outputs.first().image;
+    QCOMPARE(shot.size(), QSize(1920, 1080));
+    QCOMPARE(screenMismatches(shot), 0);
+    // Opaque, though the compositor leaves the pad byte of its pixels undefined.
+    QCOMPARE(qAlpha(shot.pixel(1919, 1079)), 255);
+
+    QRect area;
+    QCOMPARE(WaylandScreencopy::layout(outputs, &area), shot);
+    QCOMPARE(area, QRect(0, 0, 1920, 1080));
+    // A second capture over the same connection.
+    QCOMPARE(screenMismatches(screencopy.capture().value(0).image), 0);
+}
+
+// Screencopy where the compositor advertises it, the portal where it does not (GNOME, KDE)
+// or where ZELTO_WAYLAND_GRAB=portal asks for it.
+void TestWayland::grabPathFollowsCompositor_data()
+{
+    QTest::addColumn<QStringList>("globals");
+    QTest::addColumn<QByteArray>("forced");
+    QTest::addColumn<bool>("screencopy");
+
+    WaylandScreencopy live;
+    QVERIFY(live.connectToCompositor());
+    const QStringList sway = live.globals();
+    QStringList hidden = sway;
+    hidden.removeAll(QLatin1String(WaylandScreencopy::kManagerGlobal));
+    QVERIFY(hidden.size() < sway.size() && hidden.contains(QStringLiteral("wl_output")));
+
+    QTest::newRow("sway") << sway << QByteArray() << true;
+    QTest::newRow("sway, portal forced") << sway << QByteArray("portal") << false;
+    QTest::newRow("sway, portal forced in capitals") << sway << QByteArray("PORTAL") << false;
+    QTest::newRow("global hidden") << hidden << QByteArray() << false;
+    QTest::newRow("global hidden, screencopy asked") << hidden << QByteArray("screencopy") << false;
+    QTest::newRow("no globals") << QStringList() << QByteArray() << false;
+}
+
+void TestWayland::grabPathFollowsCompositor()
+{
+    QFETCH(QStringList, globals);
+    QFETCH(QByteArray, forced);
+    QFETCH(bool, screencopy);
+    QCOMPARE(WaylandScreencopy::chosenFor(globals, forced), screencopy);
+}
+
+void TestWayland::bindingCapturesWaylandWindowToClipboard_data()
+{
+    QTest::addColumn<QString>("grabPath");
+    QTest::addColumn<QString>("trace");
+    QTest::newRow("screencopy") << QString() << "frozen screen through screencopy";
+    QTest::newRow("portal forced") << "portal"
+                                   << "frozen screen through the desktop portal";
+}
+
 void TestWayland::bindingCapturesWaylandWindowToClipboard()
 {
-    std::unique_ptr<ZeltoProcess> zelto = startZelto(QStringLiteral("bound"), {});
+    QFETCH(QString, grabPath);
+    QFETCH(QString, trace);
+    const QString name =
+        QStringLiteral("bound-") +
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    std::unique_ptr<ZeltoProcess> zelto = startZelto(name, {}, grabPath);
     QVERIFY(zelto);
     QVERIFY2(zelto->waitForTrace(kLoopStarted), qPrintable(zelto->trace()));
 
     // Zelto's own sway bindings; each hands its capture to the running instance (the one
     // whose runtime folder the launcher is given).
-    const QString root = m_dir.filePath(QStringLiteral("bound"));
+    const QString root = m_dir.filePath(name);
     const CompositorBindings bindings(
         CompositorBindings::Sway,
         QStringLiteral("env XDG_RUNTIME_DIR=%1/runtime %2").arg(root, QStringLiteral(ZELTO_BINARY)),
@@ -178,15 +282,15 @@ void TestWayland::bindingCapturesWaylandWindowToClipboard()
     QVERIFY(bindings.isInstalled());
     const QString include = QStringLiteral("include ") + CompositorBindings::swayFile();
     QVERIFY(swayConfigText().contains(include));
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
     wtype({"-M", "ctrl", "-M", "shift", "-k", "6", "-m", "shift", "-m", "ctrl"});
     QVERIFY2(zelto->waitForTrace(QStringLiteral("void Core::fragmentScreen()")),
              qPrintable(zelto->trace()));
+    QVERIFY2(zelto->waitForTrace(trace), qPrintable(zelto->trace()));
     QTRY_VERIFY_WITH_TIMEOUT(hasFullScreenWindow(zelto->processId()), 10000);
     QTest::qWait(300);
 
-    RfbPointer pointer;
-    QVERIFY2(pointer.connectTo(quint16(qEnvironmentVariableIntValue("ZELTO_VNC_PORT"))),
-             qPrintable(pointer.error()));
     const QRect selection(110, 130, 120, 70);
     pointer.drag(selection.topLeft(), selection.topLeft() + QPoint(120, 70));
     wtype({"-M", "ctrl", "-k", "c", "-m", "ctrl"});
@@ -289,6 +393,8 @@ void TestWayland::missingPortalIsNamed()
     auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(QTest::currentDataTag()));
     QVERIFY(writeLoggedInSettings(zelto->dataFolder()));
     zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // sway would copy the screen itself: the portal is what these cases take away.
+    zelto->setEnvironment(QStringLiteral("ZELTO_WAYLAND_GRAB"), QStringLiteral("portal"));
     if (!stopBackend)
         zelto->setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     zelto->start({capture});
