@@ -1,5 +1,6 @@
 #include "hotkeys/compositorbindings.h"
 #include "platform/waylandscreencopy.h"
+#include "support/patternsurface.h"
 #include "support/pixelpattern.h"
 #include "support/rfbpointer.h"
 #include "support/zeltoprocess.h"
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -30,20 +30,6 @@
 namespace {
 
 const QString kLoopStarted = QStringLiteral("About to start main event loop");
-
-// A native Wayland window showing the position pattern; alone on the output and without a
-// border, sway tiles it over the whole output, so window and screen coordinates agree.
-class PatternSurface : public QWidget
-{
-public:
-    PatternSurface() : m_image(patternImage(QRect(0, 0, 1920, 1080))) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
-
-private:
-    QImage m_image;
-};
 
 QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 5000)
 {
