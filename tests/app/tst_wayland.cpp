@@ -1,4 +1,5 @@
 #include "hotkeys/compositorbindings.h"
+#include "platform/platform.h"
 #include "platform/waylandscreencopy.h"
 #include "support/patternsurface.h"
 #include "support/pixelpattern.h"
@@ -80,6 +81,8 @@ bool parkPointer(RfbPointer &pointer)
 {
     if (!pointer.connectTo(quint16(qEnvironmentVariableIntValue("ZELTO_VNC_PORT"))))
         return false;
+    // A move to where the pointer was last sent is dropped: step beside the corner first.
+    pointer.move(QPoint(1900, 1060));
     pointer.move(QPoint(1919, 1079));
     QTest::qWait(100);
     return true;
@@ -137,6 +140,7 @@ class TestWayland : public QObject
 private slots:
     void initTestCase();
     void screencopyReadsNativeWindowExactly();
+    void rotatedOutputFallsBackToPortal();
     void grabPathFollowsCompositor_data();
     void grabPathFollowsCompositor();
     void bindingCapturesWaylandWindowToClipboard_data();
@@ -200,8 +204,40 @@ void TestWayland::screencopyReadsNativeWindowExactly()
     QRect area;
     QCOMPARE(WaylandScreencopy::layout(outputs, &area), shot);
     QCOMPARE(area, QRect(0, 0, 1920, 1080));
+    QVERIFY(WaylandScreencopy::layout({}, &area).isNull());
+    QVERIFY(area.isEmpty());
     // A second capture over the same connection.
     QCOMPARE(screenMismatches(screencopy.capture().value(0).image), 0);
+}
+
+// A copy screencopy is not used for (a rotated output is left to the portal) still gives
+// the frozen screen, through the portal.
+void TestWayland::rotatedOutputFallsBackToPortal()
+{
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
+    // The rotation pulls the pointer inside the narrower output; it goes back to its corner.
+    const auto restore = qScopeGuard([this, &pointer] {
+        run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "transform", "normal"});
+        QTRY_COMPARE(m_window->size(), QSize(1920, 1080));
+        pointer.move(QPoint(1900, 1060));
+        pointer.move(QPoint(1919, 1079));
+        QTest::qWait(200);
+    });
+    run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "transform", "90"});
+    QTRY_COMPARE(desktopGeometry(), QRect(0, 0, 1080, 1920));
+    QTRY_COMPARE(m_window->size(), QSize(1080, 1920));
+    QTest::qWait(300);
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("screencopy: a rotated output")));
+    const QImage shot = grabDesktopArea(desktopGeometry());
+    QVERIFY2(!shot.isNull(), qPrintable(lastGrabError()));
+    QCOMPARE(shot.size(), QSize(1080, 1920));
+    // The pattern window's picture, upright; the pointer was parked in the corner that the
+    // rotation moved to the right edge.
+    const QRect top(0, 0, 1040, 1040);
+    QCOMPARE(patternMismatches(shot.copy(top), top), 0);
 }
 
 // Screencopy where the compositor advertises it, the portal where it does not (GNOME, KDE)

@@ -111,6 +111,8 @@ void TestWaylandEndToEnd::initTestCase()
 
 void TestWaylandEndToEnd::parkPointer()
 {
+    // A move to where the pointer was last sent is dropped: step beside the corner first.
+    m_pointer.move(QPoint(1900, 1060));
     m_pointer.move(QPoint(1919, 1079));
     QTest::qWait(100);
 }

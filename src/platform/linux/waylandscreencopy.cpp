@@ -404,6 +404,8 @@ QImage WaylandScreencopy::layout(const QList<Output> &outputs, QRect *area)
     }
     if (area)
         *area = bounds;
+    if (outputs.isEmpty())
+        return QImage();
     if (outputs.size() == 1 && outputs.first().scale == scale)
         return outputs.first().image;
     QImage picture(bounds.size() * scale, QImage::Format_RGB32);
