@@ -141,6 +141,8 @@ private slots:
     void initTestCase();
     void screencopyReadsNativeWindowExactly();
     void rotatedOutputFallsBackToPortal();
+    void scaledOutput_data();
+    void scaledOutput();
     void grabPathFollowsCompositor_data();
     void grabPathFollowsCompositor();
     void bindingCapturesWaylandWindowToClipboard_data();
@@ -238,6 +240,60 @@ void TestWayland::rotatedOutputFallsBackToPortal()
     // rotation moved to the right edge.
     const QRect top(0, 0, 1040, 1040);
     QCOMPARE(patternMismatches(shot.copy(top), top), 0);
+}
+
+void TestWayland::scaledOutput_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("path");
+    // The layout in logical pixels, the frame at the output's full resolution.
+    QTest::newRow("scale 2: screencopy")
+        << "2" << QRect(0, 0, 960, 540) << qreal(2) << "frozen screen through screencopy";
+    // The output announces scale 2 and a logical size of its own: the frame cannot be placed
+    // from what screencopy knows, the portal's shot can.
+    QTest::newRow("scale 1.5: the portal") << "1.5" << QRect(0, 0, 1280, 720) << qreal(1.5)
+                                           << "frozen screen through the desktop portal";
+}
+
+void TestWayland::scaledOutput()
+{
+    QFETCH(QString, scale);
+    QFETCH(QRect, desktop);
+    QFETCH(qreal, ratio);
+    QFETCH(QString, path);
+
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
+    const auto restore = qScopeGuard([this, &pointer] {
+        run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "scale", "1"});
+        QTRY_COMPARE(desktopGeometry(), QRect(0, 0, 1920, 1080));
+        QTRY_COMPARE(m_window->size(), QSize(1920, 1080));
+        pointer.move(QPoint(1900, 1060));
+        pointer.move(QPoint(1919, 1079));
+        QTest::qWait(200);
+    });
+    run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "scale", scale});
+    QTRY_COMPARE(desktopGeometry(), desktop);
+    QTRY_COMPARE(m_window->size(), desktop.size());
+    QTest::qWait(300);
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(path));
+    if (path.contains(QLatin1String("portal")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("do not match")));
+    const QImage shot = grabDesktopArea(desktop);
+    QVERIFY2(!shot.isNull(), qPrintable(lastGrabError()));
+    QCOMPARE(shot.size(), QSize(1920, 1080));
+    QCOMPARE(shot.devicePixelRatio(), ratio);
+    if (ratio == 2) {
+        // The window draws each pattern pixel over 2 x 2 device pixels.
+        int wrong = 0;
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1920; ++x)
+                wrong += (shot.pixel(x, y) & 0xffffff) != (patternAt(x / 2, y / 2) & 0xffffff);
+        QCOMPARE(wrong, 0);
+    }
 }
 
 // Screencopy where the compositor advertises it, the portal where it does not (GNOME, KDE)
