@@ -141,6 +141,7 @@ private slots:
     void initTestCase();
     void screencopyReadsNativeWindowExactly();
     void rotatedOutputFallsBackToPortal();
+    void layoutPlacesEachOutput();
     void scaledOutput_data();
     void scaledOutput();
     void grabPathFollowsCompositor_data();
@@ -240,6 +241,33 @@ void TestWayland::rotatedOutputFallsBackToPortal()
     // rotation moved to the right edge.
     const QRect top(0, 0, 1040, 1040);
     QCOMPARE(patternMismatches(shot.copy(top), top), 0);
+}
+
+// Two outputs side by side, the right one at scale 2 and lower: one picture at the highest
+// scale, each frame at its logical place, the gap black.
+void TestWayland::layoutPlacesEachOutput()
+{
+    WaylandScreencopy::Output left;
+    left.image = patternImage(QRect(0, 0, 100, 60));
+    left.geometry = QRect(-100, 0, 100, 60);
+    WaylandScreencopy::Output right;
+    right.image = QImage(80, 80, QImage::Format_RGB32);
+    right.image.fill(QColor(10, 200, 30));
+    right.scale = 2;
+    right.geometry = QRect(0, 20, 40, 40);
+
+    QRect area;
+    const QImage picture = WaylandScreencopy::layout({left, right}, &area);
+    QCOMPARE(area, QRect(-100, 0, 140, 60));
+    QCOMPARE(picture.size(), QSize(280, 120));
+    // The scale-1 frame doubled: each of its pixels over 2 x 2.
+    QCOMPARE(picture.pixel(0, 0), left.image.pixel(0, 0));
+    QCOMPARE(picture.pixel(199, 119), left.image.pixel(99, 59));
+    QCOMPARE(picture.pixel(37, 52), left.image.pixel(18, 26));
+    // The scale-2 frame as it is, below the gap.
+    QCOMPARE(picture.pixel(200, 40), qRgb(10, 200, 30));
+    QCOMPARE(picture.pixel(279, 119), qRgb(10, 200, 30));
+    QCOMPARE(picture.pixel(250, 39), qRgb(0, 0, 0));
 }
 
 void TestWayland::scaledOutput_data()

@@ -410,8 +410,9 @@ QImage WaylandScreencopy::layout(const QList<Output> &outputs, QRect *area)
         return outputs.first().image;
     QImage picture(bounds.size() * scale, QImage::Format_RGB32);
     picture.fill(Qt::black);
+    // Output scales are whole numbers: each pixel of a lower-scale output becomes an exact
+    // square of pixels, as it looks on the screen.
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Output &output : outputs) {
         const QRect place((output.geometry.topLeft() - bounds.topLeft()) * scale,
                           output.geometry.size() * scale);
