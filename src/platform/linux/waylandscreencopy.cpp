@@ -200,6 +200,10 @@ struct WaylandScreencopy::Connection
     {
         auto *head = static_cast<Head *>(data);
         Connection *self = head->connection;
+        // A frame an earlier, failed capture left mapped.
+        if (head->memory != MAP_FAILED)
+            munmap(head->memory, head->bytes);
+        head->memory = MAP_FAILED;
         head->format = format;
         head->size = QSize(int(width), int(height));
         head->stride = stride;
