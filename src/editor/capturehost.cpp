@@ -22,7 +22,7 @@ constexpr int kRepaintWaitMs = 200;
 } // namespace
 
 CaptureHost::CaptureHost(QWindow *parent)
-    : QQuickView(parent), m_modifiers(&QGuiApplication::queryKeyboardModifiers)
+    : QQuickView(parent), m_modifiers(&ZPainterArea::systemKeyboardModifiers)
 {
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 std::function<Qt::KeyboardModifiers()> &modifierSource()
 {
-    static std::function<Qt::KeyboardModifiers()> source = &QGuiApplication::queryKeyboardModifiers;
+    static std::function<Qt::KeyboardModifiers()> source = &ZPainterArea::systemKeyboardModifiers;
     return source;
 }
 
@@ -43,7 +43,14 @@ Qt::KeyboardModifiers ZPainterArea::keyboardModifiers()
 
 void ZPainterArea::setModifierSource(std::function<Qt::KeyboardModifiers()> source)
 {
-    modifierSource() = source ? std::move(source) : &QGuiApplication::queryKeyboardModifiers;
+    modifierSource() = source ? std::move(source) : &ZPainterArea::systemKeyboardModifiers;
+}
+
+Qt::KeyboardModifiers ZPainterArea::systemKeyboardModifiers()
+{
+    static const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
+    return wayland ? QGuiApplication::keyboardModifiers()
+                   : QGuiApplication::queryKeyboardModifiers();
 }
 
 ZPainterArea::ZPainterArea(QQuickItem *parent) : QQuickItem(parent)

@@ -42,6 +42,10 @@ public:
 
     // The live keyboard state, replaceable so that tests can drive Shift and Control.
     static Qt::KeyboardModifiers keyboardModifiers();
+    // The keyboard state now, asked of the window system where it answers (X11). A Wayland
+    // client cannot ask (the query answers no modifiers): there it is the state the input
+    // events received so far carried.
+    static Qt::KeyboardModifiers systemKeyboardModifiers();
     static void setModifierSource(std::function<Qt::KeyboardModifiers()> source);
 
     QImage background() const { return m_background; }

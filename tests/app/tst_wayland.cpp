@@ -1,4 +1,7 @@
 #include "hotkeys/compositorbindings.h"
+#include "platform/platform.h"
+#include "platform/waylandscreencopy.h"
+#include "support/patternsurface.h"
 #include "support/pixelpattern.h"
 #include "support/rfbpointer.h"
 #include "support/zeltoprocess.h"
@@ -9,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -24,24 +26,11 @@
 
 // Zelto in a real Wayland session (tests/support/waylandsession: headless sway, the desktop
 // portal, wayvnc's virtual pointer): a compositor binding starts the capture, the frozen
-// screen comes through the portal, and the selection lands on the Wayland clipboard.
+// screen comes through sway's screencopy or the portal, and the selection lands on the
+// Wayland clipboard.
 namespace {
 
 const QString kLoopStarted = QStringLiteral("About to start main event loop");
-
-// A native Wayland window showing the position pattern; alone on the output and without a
-// border, sway tiles it over the whole output, so window and screen coordinates agree.
-class PatternSurface : public QWidget
-{
-public:
-    PatternSurface() : m_image(patternImage(QRect(0, 0, 1920, 1080))) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_image); }
-
-private:
-    QImage m_image;
-};
 
 QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 5000)
 {
@@ -81,6 +70,32 @@ bool hasFullScreenWindow(qint64 pid)
             window.value(QStringLiteral("visible")).toBool())
             return true;
     return false;
+}
+
+// The headless output draws the pointer into its frames (the portal's shots and screencopy's
+// alike): tests park it in the bottom-right corner, where its arrow leaves the screen, and
+// compare all but that corner.
+const QRect kPointerCorner(1920 - 32, 1080 - 32, 32, 32);
+
+bool parkPointer(RfbPointer &pointer)
+{
+    if (!pointer.connectTo(quint16(qEnvironmentVariableIntValue("ZELTO_VNC_PORT"))))
+        return false;
+    // A move to where the pointer was last sent is dropped: step beside the corner first.
+    pointer.move(QPoint(1900, 1060));
+    pointer.move(QPoint(1919, 1079));
+    QTest::qWait(100);
+    return true;
+}
+
+// Pattern mismatches of a whole-output shot outside the pointer's corner.
+int screenMismatches(const QImage &shot)
+{
+    if (shot.size() != QSize(1920, 1080))
+        return -1;
+    const QRect top(0, 0, 1920, kPointerCorner.top());
+    const QRect left(0, kPointerCorner.top(), kPointerCorner.left(), kPointerCorner.height());
+    return patternMismatches(shot.copy(top), top) + patternMismatches(shot.copy(left), left);
 }
 
 QString swayConfigText()
@@ -124,25 +139,36 @@ class TestWayland : public QObject
 
 private slots:
     void initTestCase();
+    void screencopyReadsNativeWindowExactly();
+    void rotatedOutputFallsBackToPortal();
+    void layoutPlacesEachOutput();
+    void scaledOutput_data();
+    void scaledOutput();
+    void grabPathFollowsCompositor_data();
+    void grabPathFollowsCompositor();
+    void bindingCapturesWaylandWindowToClipboard_data();
     void bindingCapturesWaylandWindowToClipboard();
     void hotkeyPageInstallsDesktopShortcuts();
     void missingPortalIsNamed_data();
     void missingPortalIsNamed();
 
 private:
-    std::unique_ptr<ZeltoProcess> startZelto(const QString &name, const QStringList &arguments);
+    std::unique_ptr<ZeltoProcess> startZelto(const QString &name, const QStringList &arguments,
+                                             const QString &grabPath = QString());
 
     QTemporaryDir m_dir;
     std::unique_ptr<PatternSurface> m_window;
 };
 
-std::unique_ptr<ZeltoProcess> TestWayland::startZelto(const QString &name,
-                                                      const QStringList &arguments)
+std::unique_ptr<ZeltoProcess>
+TestWayland::startZelto(const QString &name, const QStringList &arguments, const QString &grabPath)
 {
     auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(name));
     if (!writeLoggedInSettings(zelto->dataFolder()))
         return nullptr;
     zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    if (!grabPath.isEmpty())
+        zelto->setEnvironment(QStringLiteral("ZELTO_WAYLAND_GRAB"), grabPath);
     zelto->start(arguments);
     return zelto;
 }
@@ -159,15 +185,199 @@ void TestWayland::initTestCase()
     QTest::qWait(200);
 }
 
+// sway's own copy of the output, read by the same code Zelto's grab uses, holds the window's
+// pixels exactly, at their places.
+void TestWayland::screencopyReadsNativeWindowExactly()
+{
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
+    WaylandScreencopy screencopy;
+    QVERIFY(screencopy.connectToCompositor());
+    QVERIFY(screencopy.globals().contains(QLatin1String(WaylandScreencopy::kManagerGlobal)));
+    const QList<WaylandScreencopy::Output> outputs = screencopy.capture();
+    QVERIFY2(outputs.size() == 1, qPrintable(screencopy.error()));
+    QCOMPARE(outputs.first().geometry, QRect(0, 0, 1920, 1080));
+    QCOMPARE(outputs.first().scale, 1);
+    const QImage shot = outputs.first().image;
+    QCOMPARE(shot.size(), QSize(1920, 1080));
+    QCOMPARE(screenMismatches(shot), 0);
+    // Opaque, though the compositor leaves the pad byte of its pixels undefined.
+    QCOMPARE(qAlpha(shot.pixel(1919, 1079)), 255);
+
+    QRect area;
+    QCOMPARE(WaylandScreencopy::layout(outputs, &area), shot);
+    QCOMPARE(area, QRect(0, 0, 1920, 1080));
+    QVERIFY(WaylandScreencopy::layout({}, &area).isNull());
+    QVERIFY(area.isEmpty());
+    // A second capture over the same connection.
+    QCOMPARE(screenMismatches(screencopy.capture().value(0).image), 0);
+}
+
+// A copy screencopy is not used for (a rotated output is left to the portal) still gives
+// the frozen screen, through the portal.
+void TestWayland::rotatedOutputFallsBackToPortal()
+{
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
+    // The rotation pulls the pointer inside the narrower output; it goes back to its corner.
+    const auto restore = qScopeGuard([this, &pointer] {
+        run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "transform", "normal"});
+        QTRY_COMPARE(m_window->size(), QSize(1920, 1080));
+        pointer.move(QPoint(1900, 1060));
+        pointer.move(QPoint(1919, 1079));
+        QTest::qWait(200);
+    });
+    run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "transform", "90"});
+    QTRY_COMPARE(desktopGeometry(), QRect(0, 0, 1080, 1920));
+    QTRY_COMPARE(m_window->size(), QSize(1080, 1920));
+    QTest::qWait(300);
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("screencopy: a rotated output")));
+    const QImage shot = grabDesktopArea(desktopGeometry());
+    QVERIFY2(!shot.isNull(), qPrintable(lastGrabError()));
+    QCOMPARE(shot.size(), QSize(1080, 1920));
+    // The pattern window's picture, upright; the pointer was parked in the corner that the
+    // rotation moved to the right edge.
+    const QRect top(0, 0, 1040, 1040);
+    QCOMPARE(patternMismatches(shot.copy(top), top), 0);
+}
+
+// Two outputs side by side, the right one at scale 2 and lower: one picture at the highest
+// scale, each frame at its logical place, the gap black.
+void TestWayland::layoutPlacesEachOutput()
+{
+    WaylandScreencopy::Output left;
+    left.image = patternImage(QRect(0, 0, 100, 60));
+    left.geometry = QRect(-100, 0, 100, 60);
+    WaylandScreencopy::Output right;
+    right.image = QImage(80, 80, QImage::Format_RGB32);
+    right.image.fill(QColor(10, 200, 30));
+    right.scale = 2;
+    right.geometry = QRect(0, 20, 40, 40);
+
+    QRect area;
+    const QImage picture = WaylandScreencopy::layout({left, right}, &area);
+    QCOMPARE(area, QRect(-100, 0, 140, 60));
+    QCOMPARE(picture.size(), QSize(280, 120));
+    // The scale-1 frame doubled: each of its pixels over 2 x 2.
+    QCOMPARE(picture.pixel(0, 0), left.image.pixel(0, 0));
+    QCOMPARE(picture.pixel(199, 119), left.image.pixel(99, 59));
+    QCOMPARE(picture.pixel(37, 52), left.image.pixel(18, 26));
+    // The scale-2 frame as it is, below the gap.
+    QCOMPARE(picture.pixel(200, 40), qRgb(10, 200, 30));
+    QCOMPARE(picture.pixel(279, 119), qRgb(10, 200, 30));
+    QCOMPARE(picture.pixel(250, 39), qRgb(0, 0, 0));
+}
+
+void TestWayland::scaledOutput_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("path");
+    // The layout in logical pixels, the frame at the output's full resolution.
+    QTest::newRow("scale 2: screencopy")
+        << "2" << QRect(0, 0, 960, 540) << qreal(2) << "frozen screen through screencopy";
+    // The output announces scale 2 and a logical size of its own: the frame cannot be placed
+    // from what screencopy knows, the portal's shot can.
+    QTest::newRow("scale 1.5: the portal") << "1.5" << QRect(0, 0, 1280, 720) << qreal(1.5)
+                                           << "frozen screen through the desktop portal";
+}
+
+void TestWayland::scaledOutput()
+{
+    QFETCH(QString, scale);
+    QFETCH(QRect, desktop);
+    QFETCH(qreal, ratio);
+    QFETCH(QString, path);
+
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
+    const auto restore = qScopeGuard([this, &pointer] {
+        run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "scale", "1"});
+        QTRY_COMPARE(desktopGeometry(), QRect(0, 0, 1920, 1080));
+        QTRY_COMPARE(m_window->size(), QSize(1920, 1080));
+        pointer.move(QPoint(1900, 1060));
+        pointer.move(QPoint(1919, 1079));
+        QTest::qWait(200);
+    });
+    run(QStringLiteral("swaymsg"), {"output", "HEADLESS-1", "scale", scale});
+    QTRY_COMPARE(desktopGeometry(), desktop);
+    QTRY_COMPARE(m_window->size(), desktop.size());
+    QTest::qWait(300);
+
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(path));
+    if (path.contains(QLatin1String("portal")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("do not match")));
+    const QImage shot = grabDesktopArea(desktop);
+    QVERIFY2(!shot.isNull(), qPrintable(lastGrabError()));
+    QCOMPARE(shot.size(), QSize(1920, 1080));
+    QCOMPARE(shot.devicePixelRatio(), ratio);
+    if (ratio == 2) {
+        // The window draws each pattern pixel over 2 x 2 device pixels.
+        int wrong = 0;
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1920; ++x)
+                wrong += (shot.pixel(x, y) & 0xffffff) != (patternAt(x / 2, y / 2) & 0xffffff);
+        QCOMPARE(wrong, 0);
+    }
+}
+
+// Screencopy where the compositor advertises it, the portal where it does not (GNOME, KDE)
+// or where ZELTO_WAYLAND_GRAB=portal asks for it.
+void TestWayland::grabPathFollowsCompositor_data()
+{
+    QTest::addColumn<QStringList>("globals");
+    QTest::addColumn<QByteArray>("forced");
+    QTest::addColumn<bool>("screencopy");
+
+    WaylandScreencopy live;
+    QVERIFY(live.connectToCompositor());
+    const QStringList sway = live.globals();
+    QStringList hidden = sway;
+    hidden.removeAll(QLatin1String(WaylandScreencopy::kManagerGlobal));
+    QVERIFY(hidden.size() < sway.size() && hidden.contains(QStringLiteral("wl_output")));
+
+    QTest::newRow("sway") << sway << QByteArray() << true;
+    QTest::newRow("sway, portal forced") << sway << QByteArray("portal") << false;
+    QTest::newRow("sway, portal forced in capitals") << sway << QByteArray("PORTAL") << false;
+    QTest::newRow("global hidden") << hidden << QByteArray() << false;
+    QTest::newRow("global hidden, screencopy asked") << hidden << QByteArray("screencopy") << false;
+    QTest::newRow("no globals") << QStringList() << QByteArray() << false;
+}
+
+void TestWayland::grabPathFollowsCompositor()
+{
+    QFETCH(QStringList, globals);
+    QFETCH(QByteArray, forced);
+    QFETCH(bool, screencopy);
+    QCOMPARE(WaylandScreencopy::chosenFor(globals, forced), screencopy);
+}
+
+void TestWayland::bindingCapturesWaylandWindowToClipboard_data()
+{
+    QTest::addColumn<QString>("grabPath");
+    QTest::addColumn<QString>("trace");
+    QTest::newRow("screencopy") << QString() << "frozen screen through screencopy";
+    QTest::newRow("portal forced") << "portal"
+                                   << "frozen screen through the desktop portal";
+}
+
 void TestWayland::bindingCapturesWaylandWindowToClipboard()
 {
-    std::unique_ptr<ZeltoProcess> zelto = startZelto(QStringLiteral("bound"), {});
+    QFETCH(QString, grabPath);
+    QFETCH(QString, trace);
+    const QString name =
+        QStringLiteral("bound-") +
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    std::unique_ptr<ZeltoProcess> zelto = startZelto(name, {}, grabPath);
     QVERIFY(zelto);
     QVERIFY2(zelto->waitForTrace(kLoopStarted), qPrintable(zelto->trace()));
 
     // Zelto's own sway bindings; each hands its capture to the running instance (the one
     // whose runtime folder the launcher is given).
-    const QString root = m_dir.filePath(QStringLiteral("bound"));
+    const QString root = m_dir.filePath(name);
     const CompositorBindings bindings(
         CompositorBindings::Sway,
         QStringLiteral("env XDG_RUNTIME_DIR=%1/runtime %2").arg(root, QStringLiteral(ZELTO_BINARY)),
@@ -178,15 +388,15 @@ void TestWayland::bindingCapturesWaylandWindowToClipboard()
     QVERIFY(bindings.isInstalled());
     const QString include = QStringLiteral("include ") + CompositorBindings::swayFile();
     QVERIFY(swayConfigText().contains(include));
+    RfbPointer pointer;
+    QVERIFY2(parkPointer(pointer), qPrintable(pointer.error()));
     wtype({"-M", "ctrl", "-M", "shift", "-k", "6", "-m", "shift", "-m", "ctrl"});
     QVERIFY2(zelto->waitForTrace(QStringLiteral("void Core::fragmentScreen()")),
              qPrintable(zelto->trace()));
+    QVERIFY2(zelto->waitForTrace(trace), qPrintable(zelto->trace()));
     QTRY_VERIFY_WITH_TIMEOUT(hasFullScreenWindow(zelto->processId()), 10000);
     QTest::qWait(300);
 
-    RfbPointer pointer;
-    QVERIFY2(pointer.connectTo(quint16(qEnvironmentVariableIntValue("ZELTO_VNC_PORT"))),
-             qPrintable(pointer.error()));
     const QRect selection(110, 130, 120, 70);
     pointer.drag(selection.topLeft(), selection.topLeft() + QPoint(120, 70));
     wtype({"-M", "ctrl", "-k", "c", "-m", "ctrl"});
@@ -289,6 +499,8 @@ void TestWayland::missingPortalIsNamed()
     auto zelto = std::make_unique<ZeltoProcess>(m_dir.filePath(QTest::currentDataTag()));
     QVERIFY(writeLoggedInSettings(zelto->dataFolder()));
     zelto->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // sway would copy the screen itself: the portal is what these cases take away.
+    zelto->setEnvironment(QStringLiteral("ZELTO_WAYLAND_GRAB"), QStringLiteral("portal"));
     if (!stopBackend)
         zelto->setEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     zelto->start({capture});

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -16,9 +17,29 @@ private slots:
     void keyNames();
     void swayIncludeComesAndGoes();
     void kdeComponentNamesEachCapture();
+    void kdeComponentReadByKConfig();
+    void gnomeShortcutsReadByGsettings();
 };
 
 namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        process.kill();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+const QString kMediaKeys = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
+
+QString gsettingsGet(const QString &path, const QString &key)
+{
+    return run(
+        QStringLiteral("gsettings"),
+        {QStringLiteral("get"), kMediaKeys + QStringLiteral(".custom-keybinding:") + path, key});
+}
 
 QString readAll(const QString &path)
 {
@@ -109,6 +130,77 @@ void TestCompositorBindings::kdeComponentNamesEachCapture()
     QVERIFY(!text.contains(QStringLiteral("quick-screen")));
     QVERIFY(bindings.remove());
     QVERIFY(!bindings.isInstalled());
+}
+
+// KDE's own reader of its configuration files finds each capture's action and keys.
+void TestCompositorBindings::kdeComponentReadByKConfig()
+{
+    const CompositorBindings bindings(CompositorBindings::Kde, QStringLiteral("/opt/z/zelto"),
+                                      kCaptures);
+    QVERIFY(bindings.install());
+    const auto read = [](const QString &group, const QString &key) {
+        return run(QStringLiteral("kreadconfig5"),
+                   {QStringLiteral("--file"), CompositorBindings::kdeFile(),
+                    QStringLiteral("--group"), group, QStringLiteral("--key"), key});
+    };
+    QCOMPARE(read(QStringLiteral("Desktop Entry"), QStringLiteral("Actions")),
+             QStringLiteral("screen;full-screen"));
+    QCOMPARE(
+        read(QStringLiteral("Desktop Entry"), QStringLiteral("X-KDE-GlobalAccel-CommandShortcut")),
+        QStringLiteral("true"));
+    QCOMPARE(read(QStringLiteral("Desktop Action screen"), QStringLiteral("X-KDE-Shortcuts")),
+             QStringLiteral("Ctrl+Shift+6"));
+    QCOMPARE(read(QStringLiteral("Desktop Action full-screen"), QStringLiteral("Exec")),
+             QStringLiteral("/opt/z/zelto -full-screen"));
+    QCOMPARE(read(QStringLiteral("Desktop Action full-screen"), QStringLiteral("X-KDE-Shortcuts")),
+             QStringLiteral("Meta+K"));
+    QVERIFY(bindings.remove());
+}
+
+// GNOME's custom shortcuts through the real gsettings and GNOME's media-keys schema (stored in
+// a key file under the test's own config folder): the user's own shortcut stays, Zelto's come
+// with their name, command and keys, and go again.
+void TestCompositorBindings::gnomeShortcutsReadByGsettings()
+{
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+    const QString own =
+        QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/");
+    run(QStringLiteral("gsettings"),
+        {QStringLiteral("set"), kMediaKeys, QStringLiteral("custom-keybindings"),
+         QStringLiteral("['%1']").arg(own)});
+    QCOMPARE(run(QStringLiteral("gsettings"),
+                 {QStringLiteral("get"), kMediaKeys, QStringLiteral("custom-keybindings")}),
+             QStringLiteral("['%1']").arg(own));
+
+    const CompositorBindings bindings(CompositorBindings::Gnome, QStringLiteral("/opt/z/zelto"),
+                                      kCaptures);
+    QVERIFY(!bindings.isInstalled());
+    QVERIFY(bindings.install());
+    QVERIFY(bindings.isInstalled());
+    const QString screen = QStringLiteral(
+        "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/zelto-screen/");
+    const QString full = QStringLiteral(
+        "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/zelto-full-screen/");
+    QCOMPARE(run(QStringLiteral("gsettings"),
+                 {QStringLiteral("get"), kMediaKeys, QStringLiteral("custom-keybindings")}),
+             QStringLiteral("['%1', '%2', '%3']").arg(own, screen, full));
+    QCOMPARE(gsettingsGet(screen, QStringLiteral("binding")),
+             QStringLiteral("'<Control><Shift>6'"));
+    QCOMPARE(gsettingsGet(screen, QStringLiteral("command")),
+             QStringLiteral("'/opt/z/zelto -screen'"));
+    QCOMPARE(gsettingsGet(full, QStringLiteral("binding")), QStringLiteral("'<Super>k'"));
+    QCOMPARE(gsettingsGet(full, QStringLiteral("name")), QStringLiteral("'Zelto full-screen'"));
+    // Installing again leaves one entry each.
+    QVERIFY(bindings.install());
+    QCOMPARE(run(QStringLiteral("gsettings"),
+                 {QStringLiteral("get"), kMediaKeys, QStringLiteral("custom-keybindings")}),
+             QStringLiteral("['%1', '%2', '%3']").arg(own, screen, full));
+
+    QVERIFY(bindings.remove());
+    QVERIFY(!bindings.isInstalled());
+    QCOMPARE(run(QStringLiteral("gsettings"),
+                 {QStringLiteral("get"), kMediaKeys, QStringLiteral("custom-keybindings")}),
+             QStringLiteral("['%1']").arg(own));
 }
 
 QTEST_GUILESS_MAIN(TestCompositorBindings)

@@ -2,6 +2,7 @@
 
 #include "common/tracecategories.h"
 #include "platform/portalscreenshot.h"
+#include "platform/waylandscreencopy.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -242,8 +243,18 @@ QString &grabError()
     return error;
 }
 
-// A Wayland session lets clients read the screen only through the desktop portal: one shot of
-// the whole layout, cut to the area.
+// `area` (logical) cut from a picture of the layout `layout`, at the picture's pixel ratio.
+QImage cutFromLayout(const QImage &shot, const QRect &layout, const QRect &area)
+{
+    const qreal ratio = layout.width() > 0 ? qreal(shot.width()) / layout.width() : 1.0;
+    const QRect pixels((area.topLeft() - layout.topLeft()) * ratio, area.size() * ratio);
+    QImage image = pixels == shot.rect() ? shot : shot.copy(pixels);
+    image = std::move(image).convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The desktop portal: one shot of the whole layout, through an outside program and a file.
 QImage grabThroughPortal(const QRect &area)
 {
     PortalScreenshot portal;
@@ -253,12 +264,32 @@ QImage grabThroughPortal(const QRect &area)
         qCWarning(lcPlatform).noquote() << grabError();
         return shot;
     }
-    const QRect desktop = desktopGeometry();
-    const qreal ratio = desktop.width() > 0 ? qreal(shot.width()) / desktop.width() : 1.0;
-    const QRect pixels((area.topLeft() - desktop.topLeft()) * ratio, area.size() * ratio);
-    QImage image = shot.copy(pixels).convertToFormat(QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    return image;
+    qCDebug(lcPlatform) << "frozen screen through the desktop portal";
+    return cutFromLayout(shot, desktopGeometry(), area);
+}
+
+// A wlroots compositor copies its outputs straight to us; anywhere else, or when the copy
+// fails or does not match the layout the toolkit knows, the portal.
+QImage grabOnWayland(const QRect &area)
+{
+    WaylandScreencopy screencopy;
+    if (screencopy.connectToCompositor() &&
+        WaylandScreencopy::chosenFor(screencopy.globals(), qgetenv("ZELTO_WAYLAND_GRAB"))) {
+        const QList<WaylandScreencopy::Output> outputs = screencopy.capture();
+        QRect layout;
+        const QImage shot = WaylandScreencopy::layout(outputs, &layout);
+        if (!outputs.isEmpty() && layout == desktopGeometry()) {
+            grabError().clear();
+            qCDebug(lcPlatform) << "frozen screen through screencopy";
+            return cutFromLayout(shot, layout, area);
+        }
+        qCWarning(lcPlatform).noquote()
+            << "screencopy:"
+            << (outputs.isEmpty() ? screencopy.error()
+                                  : QStringLiteral("the outputs do not match the desktop"))
+            << "- asking the desktop portal";
+    }
+    return grabThroughPortal(area);
 }
 
 } // namespace
@@ -273,7 +304,7 @@ QImage grabDesktopArea(const QRect &area)
     if (area.isEmpty())
         return QImage();
     if (sessionBackend() == SessionBackend::Wayland && !QX11Info::isPlatformX11())
-        return grabThroughPortal(area);
+        return grabOnWayland(area);
     grabError().clear();
     if (!grabsThroughX11()) {
         // Other platforms and unusual visuals: the toolkit's own grab.
