@@ -173,10 +173,9 @@ void Core::setFileChooser(std::unique_ptr<FileChooser> chooser)
 
 void Core::hotkeyActivated(HookKeybord::HookType type)
 {
-    // Indexed by HookKeybord::HookType: fragment, quick fragment, full-screen snapshot.
-    static void (Core::*const captures[])() = {&Core::fragmentScreen, &Core::quickScreen,
-                                               &Core::fullScreen};
-    (this->*captures[type])();
+    type == HookKeybord::Fragment        ? fragmentScreen()
+    : type == HookKeybord::QuickFragment ? quickScreen()
+                                         : fullScreen();
 }
 
 // --- Captures ----------------------------------------------------------------------------------
