@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -210,6 +211,17 @@ struct WaylandScreencopy::Connection
         head->bytes = size_t(stride) * height;
         if (imageFormat(format) == QImage::Format_Invalid) {
             head->problem = QStringLiteral("unsupported buffer format 0x%1").arg(format, 0, 16);
+            head->state = Head::Failed;
+            return;
+        }
+        // Every format above has four bytes a pixel; a buffer whose lines are shorter than
+        // that, or that a 32-bit pool size cannot describe, would be read past its end.
+        if (width == 0 || height == 0 || stride / 4 < width ||
+            head->bytes > size_t(std::numeric_limits<int32_t>::max())) {
+            head->problem = QStringLiteral("an impossible buffer of %1x%2 with %3 bytes a line")
+                                .arg(width)
+                                .arg(height)
+                                .arg(stride);
             head->state = Head::Failed;
             return;
         }
