@@ -1,5 +1,8 @@
 #pragma once
 
+#include "groupcommit.h"
+#include "usagecache.h"
+
 #include <QList>
 #include <QString>
 
@@ -72,7 +75,9 @@ public:
     QString newTemporaryPath() const;
     // Moves a received body into the item, checking (atomically with the insert) that a
     // single item is still empty, the item stays within the account's post size and the
-    // account within its quota. The temporary file is gone afterwards in every case.
+    // account within its quota. The temporary file is gone afterwards in every case. Returns
+    // Stored once the content and its row are on disk; uploads committing at the same time
+    // share one transaction.
     Commit commit(const UploadItem &item, const Account &account, const QString &temporaryPath,
                   const QString &name, qint64 size, QString *fileId);
 
@@ -83,6 +88,21 @@ public:
     static bool isValidId(const QString &id);
 
 private:
+    // One received body on its way into the database.
+    struct PendingFile
+    {
+        const UploadItem *item;
+        const Account *account;
+        UploadedFile file;
+        Commit result = Commit::Failed;
+    };
+
+    void commitBatch(const std::vector<PendingFile *> &batch);
+    // Checks and inserts one file inside the batch's transaction.
+    Commit insert(PendingFile &pending);
+    // Totals under the database's lock, from the cache when it has them.
+    qint64 accountBytes(qint64 accountId);
+    UsageCache::ItemTotals itemTotals(const QString &itemId);
     // Locks the account's row (see Database::lockAccountSql) inside the open transaction.
     bool lockAccount(qint64 accountId);
 
@@ -90,4 +110,6 @@ private:
     FileStorage &m_storage;
     QString m_temporaryDir;
     int m_itemsPerMinute = 60;
+    UsageCache m_usage;
+    GroupCommit<PendingFile> m_commits;
 };
