@@ -18,6 +18,13 @@ public:
 
     explicit GroupCommit(Runner runner) : m_runner(std::move(runner)) {}
 
+    // Entries waiting for the next batch.
+    size_t waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting.size();
+    }
+
     void submit(Entry &entry)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
