@@ -28,8 +28,11 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     sqlite3_busy_timeout(m_db, 5000);
     m_statements = std::make_unique<SqliteStatementCache>(m_db);
-    // WAL cannot be switched on inside the migrations' transaction.
-    return execScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;", error);
+    // WAL cannot be switched on inside the migrations' transaction. A commit is on disk when
+    // it returns (the log is flushed at every commit, not only at checkpoints): a 200 for an
+    // upload stands for it.
+    return execScript(
+        "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", error);
 }
 
 std::unique_ptr<SqlCursor> SqliteDatabase::prepare(const char *sql)
