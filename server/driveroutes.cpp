@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 const char DriveRoutes::folderMimeType[] = "application/vnd.zelto.folder";
 
 namespace {
@@ -283,6 +285,11 @@ void DriveRoutes::receive(const HttpRequest &request, HttpResponse &response,
         return refuse(500, "server_error");
     qint64 size = 0;
     BodyReader::Result result = body.readInto(&file, room, &size);
+    // On disk before the commit: a 200 stands for content that survives a crash, and each
+    // upload flushes its own file while others are received.
+    if (result == BodyReader::Result::Complete &&
+        (!file.flush() || ::fdatasync(file.handle()) != 0))
+        result = BodyReader::Result::WriteFailed;
     file.close();
     if (result == BodyReader::Result::Complete && file.error() != QFileDevice::NoError)
         result = BodyReader::Result::WriteFailed;

@@ -19,8 +19,12 @@ public:
 
     // Creates what the back end needs before the first upload.
     virtual bool prepare(QString *error) = 0;
-    // Takes `localFile` (gone afterwards on success) as the content of `id`.
+    // Takes `localFile` (gone afterwards on success) as the content of `id`. The caller has
+    // flushed the file's data to disk.
     virtual bool store(const QString &localFile, const QString &id) = 0;
+    // Makes what store() took so far survive a crash of the machine, before any row refers
+    // to it.
+    virtual bool sync() = 0;
     virtual bool remove(const QString &id) = 0;
     // The content of `id`, open for reading; null when there is none.
     virtual std::unique_ptr<QIODevice> open(const QString &id) const = 0;

@@ -5,6 +5,21 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+bool syncPath(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+} // namespace
+
 FolderStorage::FolderStorage(const QString &dir) : m_dir(QDir(dir).absolutePath()) {}
 
 bool FolderStorage::prepare(QString *error)
@@ -29,14 +44,22 @@ bool FolderStorage::store(const QString &localFile, const QString &id)
     // there, so the name never shows a partial copy.
     const QString partial = QDir(m_dir).filePath(QStringLiteral(".partial-") + id);
     QFile::remove(partial);
-    if (!QFile::copy(localFile, partial))
+    if (!QFile::copy(localFile, partial) || !syncPath(partial, O_RDONLY)) {
+        QFile::remove(partial);
         return false;
+    }
     if (std::rename(QFile::encodeName(partial).constData(), to.constData()) != 0) {
         QFile::remove(partial);
         return false;
     }
     QFile::remove(localFile);
     return true;
+}
+
+bool FolderStorage::sync()
+{
+    // The names renamed into the folder: one flush of the folder covers them all.
+    return syncPath(m_dir, O_RDONLY | O_DIRECTORY);
 }
 
 bool FolderStorage::remove(const QString &id)

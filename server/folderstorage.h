@@ -10,6 +10,7 @@ public:
 
     bool prepare(QString *error) override;
     bool store(const QString &localFile, const QString &id) override;
+    bool sync() override;
     bool remove(const QString &id) override;
     std::unique_ptr<QIODevice> open(const QString &id) const override;
 

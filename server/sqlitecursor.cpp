@@ -1,15 +1,28 @@
 #include "sqlitecursor.h"
 
+#include "sqlitestatementcache.h"
+
 #include <sqlite3.h>
 
-SqliteCursor::SqliteCursor(sqlite3 *db, const char *sql) : m_db(db)
+SqliteCursor::SqliteCursor(sqlite3 *db, const char *sql, SqliteStatementCache *cache)
+    : m_db(db), m_cache(cache)
 {
-    check(sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr));
+    if (m_cache) {
+        int result = SQLITE_OK;
+        m_statement = m_cache->take(sql, &result);
+        check(result);
+    } else {
+        check(sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr));
+    }
 }
 
 SqliteCursor::~SqliteCursor()
 {
-    sqlite3_finalize(m_statement);
+    // A statement that failed is not trusted again.
+    if (m_cache && m_statement && !m_failed)
+        m_cache->give(m_statement);
+    else
+        sqlite3_finalize(m_statement);
 }
 
 bool SqliteCursor::check(int result)

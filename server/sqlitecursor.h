@@ -2,13 +2,15 @@
 
 #include "sqlcursor.h"
 
+class SqliteStatementCache;
 struct sqlite3;
 struct sqlite3_stmt;
 
 class SqliteCursor : public SqlCursor
 {
 public:
-    SqliteCursor(sqlite3 *db, const char *sql);
+    // With a cache, the statement comes from it and goes back to it afterwards.
+    SqliteCursor(sqlite3 *db, const char *sql, SqliteStatementCache *cache = nullptr);
     ~SqliteCursor() override;
 
     bool bindText(int index, const QByteArray &utf8) override;
@@ -27,6 +29,7 @@ private:
     bool check(int result);
 
     sqlite3 *m_db;
+    SqliteStatementCache *m_cache;
     sqlite3_stmt *m_statement = nullptr;
     bool m_failed = false;
 };

@@ -1,13 +1,17 @@
 #include "sqlitedatabase.h"
 
 #include "sqlitecursor.h"
+#include "sqlitestatementcache.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
+SqliteDatabase::SqliteDatabase() = default;
+
 SqliteDatabase::~SqliteDatabase()
 {
+    m_statements.reset();
     sqlite3_close(m_db);
 }
 
@@ -23,13 +27,17 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     // Accounts and tokens are private: only the server's user may read the file.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     sqlite3_busy_timeout(m_db, 5000);
-    // WAL cannot be switched on inside the migrations' transaction.
-    return execScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;", error);
+    m_statements = std::make_unique<SqliteStatementCache>(m_db);
+    // WAL cannot be switched on inside the migrations' transaction. A commit is on disk when
+    // it returns (the log is flushed at every commit, not only at checkpoints): a 200 for an
+    // upload stands for it.
+    return execScript(
+        "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", error);
 }
 
 std::unique_ptr<SqlCursor> SqliteDatabase::prepare(const char *sql)
 {
-    return std::make_unique<SqliteCursor>(m_db, sql);
+    return std::make_unique<SqliteCursor>(m_db, sql, m_statements.get());
 }
 
 bool SqliteDatabase::execScript(const char *sql, QString *error)

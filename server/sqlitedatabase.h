@@ -2,13 +2,16 @@
 
 #include "database.h"
 
+#include <memory>
+
+class SqliteStatementCache;
 struct sqlite3;
 
 // The embedded back end: one SQLite file, one connection.
 class SqliteDatabase : public Database
 {
 public:
-    SqliteDatabase() = default;
+    SqliteDatabase();
     ~SqliteDatabase() override;
 
     // Opens (creating when needed) the file; the schema is SchemaMigrations' job.
@@ -27,4 +30,5 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<SqliteStatementCache> m_statements;
 };

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 const int idBytes = 16;
 
@@ -29,7 +31,11 @@ UploadedFile readFile(const SqlStatement &query)
 
 UploadStore::UploadStore(Database &database, FileStorage &storage, const QString &dataDir)
     : m_database(database), m_storage(storage),
-      m_temporaryDir(QDir(dataDir).filePath(QStringLiteral("tmp")))
+      m_temporaryDir(QDir(dataDir).filePath(QStringLiteral("tmp"))),
+      // Only a SQLite file is this process's alone; on a shared database other instances
+      // insert files too.
+      m_usage(database.kind() == Database::Kind::Sqlite),
+      m_commits([this](const std::vector<PendingFile *> &batch) { commitBatch(batch); })
 {
 }
 
@@ -171,18 +177,40 @@ std::optional<UploadedFile> UploadStore::file(const QString &itemId, const QStri
 qint64 UploadStore::usage(qint64 accountId)
 {
     auto lock = m_database.lock();
-    SqlStatement query(m_database, "SELECT COALESCE(SUM(f.size), 0) FROM files f "
-                                   "JOIN items i ON i.id = f.item_id WHERE i.account_id = ?1");
-    query.bind(1, accountId);
-    return query.next() ? query.integer(0) : 0;
+    return accountBytes(accountId);
 }
 
 qint64 UploadStore::itemSize(const QString &itemId)
 {
     auto lock = m_database.lock();
-    SqlStatement query(m_database, "SELECT COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1");
+    return itemTotals(itemId).bytes;
+}
+
+qint64 UploadStore::accountBytes(qint64 accountId)
+{
+    if (const std::optional<qint64> cached = m_usage.account(accountId))
+        return *cached;
+    SqlStatement query(m_database, "SELECT COALESCE(SUM(f.size), 0) FROM files f "
+                                   "JOIN items i ON i.id = f.item_id WHERE i.account_id = ?1");
+    query.bind(1, accountId);
+    if (!query.next())
+        return 0;
+    m_usage.setAccount(accountId, query.integer(0));
+    return query.integer(0);
+}
+
+UsageCache::ItemTotals UploadStore::itemTotals(const QString &itemId)
+{
+    if (const std::optional<UsageCache::ItemTotals> cached = m_usage.item(itemId))
+        return *cached;
+    SqlStatement query(m_database,
+                       "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1");
     query.bind(1, itemId);
-    return query.next() ? query.integer(0) : 0;
+    if (!query.next())
+        return UsageCache::ItemTotals();
+    const UsageCache::ItemTotals totals{query.integer(0), query.integer(1)};
+    m_usage.setItem(itemId, totals);
+    return totals;
 }
 
 QList<UploadSummary> UploadStore::uploadsOf(qint64 accountId, int offset, int count)
@@ -248,73 +276,108 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
                                         const QString &temporaryPath, const QString &name,
                                         qint64 size, QString *fileId, const QString &requestKey)
 {
-    UploadedFile file;
-    file.id = SecureRandom::hex(idBytes);
-    file.itemId = item.id;
-    file.name = name;
-    file.size = size;
-    file.created = QDateTime::currentSecsSinceEpoch();
-
-    auto lock = m_database.lock();
-    const auto refuse = [&](Commit reason) {
+    PendingFile pending{&item, &account, UploadedFile(), requestKey, Commit::Failed, QString()};
+    pending.file.id = SecureRandom::hex(idBytes);
+    pending.file.itemId = item.id;
+    pending.file.name = name;
+    pending.file.size = size;
+    pending.file.created = QDateTime::currentSecsSinceEpoch();
+    // The content takes its final name before the batch: the renames of a whole batch reach
+    // the disk with one flush of the folder, made before the database is locked. Until its
+    // row is committed nothing refers to it.
+    if (!m_storage.store(temporaryPath, pending.file.id)) {
         QFile::remove(temporaryPath);
-        return reason;
-    };
+        return Commit::Failed;
+    }
+    m_commits.submit(pending);
+    if (pending.result == Commit::Repeated)
+        *fileId = pending.earlierId;
+    if (pending.result != Commit::Stored) {
+        m_storage.remove(pending.file.id);
+        return pending.result;
+    }
+    *fileId = pending.file.id;
+    return Commit::Stored;
+}
+
+void UploadStore::commitBatch(const std::vector<PendingFile *> &arrived)
+{
+    // Accounts' rows are locked in one order, so batches of two instances cannot wait for
+    // each other.
+    std::vector<PendingFile *> batch = arrived;
+    std::stable_sort(batch.begin(), batch.end(), [](const PendingFile *a, const PendingFile *b) {
+        return a->account->id < b->account->id;
+    });
+    // The contents' names in the folder are on disk before the rows that refer to them.
+    if (!m_storage.sync())
+        return;
+    auto lock = m_database.lock();
+    DatabaseTransaction transaction(m_database);
+    bool ok = transaction.isOpen();
+    bool stored = false;
+    for (PendingFile *pending : batch) {
+        if (!ok)
+            break;
+        // Each file in a savepoint of its own: a refused one leaves the others in the batch.
+        ok = SqlStatement(m_database, "SAVEPOINT upload").exec();
+        if (!ok)
+            break;
+        pending->result = insert(*pending);
+        if (pending->result != Commit::Stored)
+            ok = SqlStatement(m_database, "ROLLBACK TO upload").exec();
+        ok = ok && SqlStatement(m_database, "RELEASE upload").exec();
+        stored = stored || pending->result == Commit::Stored;
+    }
+    if (ok && (!stored || transaction.commit()))
+        return;
+    m_usage.clear();
+    for (PendingFile *pending : batch)
+        pending->result = Commit::Failed;
+}
+
+UploadStore::Commit UploadStore::insert(PendingFile &pending)
+{
+    const UploadedFile &file = pending.file;
+    const Account &account = *pending.account;
     // The account's row stays locked until the insert is committed: uploads through other
     // instances of the service wait here, so sums and quota cannot both pass unseen.
-    DatabaseTransaction transaction(m_database);
     if (!lockAccount(account.id))
-        return refuse(Commit::Failed);
-    if (!requestKey.isEmpty()) {
+        return Commit::Failed;
+    if (!pending.requestKey.isEmpty()) {
         // Under the account's lock: an attempt still running when its request was sent again
         // elsewhere finds the other's row here, whichever committed first.
         SqlStatement earlier(m_database,
                              "SELECT id FROM files WHERE item_id = ?1 AND request_key = ?2");
-        earlier.bind(1, item.id).bind(2, requestKey);
+        earlier.bind(1, file.itemId).bind(2, pending.requestKey);
         if (earlier.next()) {
-            *fileId = earlier.text(0);
-            return refuse(Commit::Repeated);
+            pending.earlierId = earlier.text(0);
+            return Commit::Repeated;
         }
         if (!earlier.ok())
-            return refuse(Commit::Failed);
+            return Commit::Failed;
     }
-    qint64 filesInItem = 0, itemBytes = 0, accountBytes = 0;
-    {
-        SqlStatement current(m_database,
-                             "SELECT (SELECT COUNT(*) FROM files WHERE item_id = ?1), "
-                             "(SELECT COALESCE(SUM(size), 0) FROM files WHERE item_id = ?1), "
-                             "(SELECT COALESCE(SUM(f.size), 0) FROM files f JOIN items i "
-                             "ON i.id = f.item_id WHERE i.account_id = ?2)");
-        current.bind(1, item.id).bind(2, account.id);
-        if (!current.next())
-            return refuse(Commit::Failed);
-        filesInItem = current.integer(0);
-        itemBytes = current.integer(1);
-        accountBytes = current.integer(2);
-    }
-    if (!item.folder && filesInItem > 0)
-        return refuse(Commit::Conflict);
-    if (itemBytes + size > account.maxPostSize)
-        return refuse(Commit::TooLarge);
-    if (accountBytes + size > account.quota)
-        return refuse(Commit::OverQuota);
+    const UsageCache::ItemTotals item = itemTotals(file.itemId);
+    const qint64 accountUsed = accountBytes(account.id);
+    if (!pending.item->folder && item.files > 0)
+        return Commit::Conflict;
+    if (item.bytes + file.size > account.maxPostSize)
+        return Commit::TooLarge;
+    if (accountUsed + file.size > account.quota)
+        return Commit::OverQuota;
 
-    // The content is in place before its row is committed; a stop in between leaves a file
-    // nothing refers to, never a row without its whole content.
-    if (!m_storage.store(temporaryPath, file.id))
-        return refuse(Commit::Failed);
+    // The content is already in place: a stop before the commit leaves a file nothing refers
+    // to, never a row without its whole content.
     SqlStatement insert(m_database,
                         "INSERT INTO files (id, item_id, name, size, created, request_key) "
                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    insert.bind(1, file.id).bind(2, item.id).bind(3, name).bind(4, size).bind(5, file.created);
-    if (requestKey.isEmpty())
+    insert.bind(1, file.id).bind(2, file.itemId).bind(3, file.name).bind(4, file.size);
+    insert.bind(5, file.created);
+    if (pending.requestKey.isEmpty())
         insert.bindNull(6);
     else
-        insert.bind(6, requestKey);
-    if (!insert.exec() || !transaction.commit()) {
-        m_storage.remove(file.id);
+        insert.bind(6, pending.requestKey);
+    if (!insert.exec())
         return Commit::Failed;
-    }
-    *fileId = file.id;
+    m_usage.add(account.id, file.itemId, file.size);
     return Commit::Stored;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "groupcommit.h"
+#include "usagecache.h"
+
 #include <QList>
 #include <QString>
 
@@ -75,9 +78,10 @@ public:
     QString newTemporaryPath() const;
     // Moves a received body into the item, checking (atomically with the insert) that a
     // single item is still empty, the item stays within the account's post size and the
-    // account within its quota. The temporary file is gone afterwards in every case. With a
-    // `requestKey`, a request that repeats one already stored in the item stores nothing and
-    // gets the first one's file id.
+    // account within its quota. The temporary file is gone afterwards in every case. Returns
+    // Stored once the content and its row are on disk; uploads committing at the same time
+    // share one transaction. With a `requestKey`, a request that repeats one already stored in
+    // the item stores nothing and gets the first one's file id.
     Commit commit(const UploadItem &item, const Account &account, const QString &temporaryPath,
                   const QString &name, qint64 size, QString *fileId,
                   const QString &requestKey = QString());
@@ -93,6 +97,24 @@ public:
     static bool isValidId(const QString &id);
 
 private:
+    // One received body on its way into the database.
+    struct PendingFile
+    {
+        const UploadItem *item;
+        const Account *account;
+        UploadedFile file;
+        QString requestKey;
+        Commit result = Commit::Failed;
+        // With Repeated: the file the same request stored before.
+        QString earlierId;
+    };
+
+    void commitBatch(const std::vector<PendingFile *> &batch);
+    // Checks and inserts one file inside the batch's transaction.
+    Commit insert(PendingFile &pending);
+    // Totals under the database's lock, from the cache when it has them.
+    qint64 accountBytes(qint64 accountId);
+    UsageCache::ItemTotals itemTotals(const QString &itemId);
     // Locks the account's row (see Database::lockAccountSql) inside the open transaction.
     bool lockAccount(qint64 accountId);
 
@@ -100,4 +122,6 @@ private:
     FileStorage &m_storage;
     QString m_temporaryDir;
     int m_itemsPerMinute = 60;
+    UsageCache m_usage;
+    GroupCommit<PendingFile> m_commits;
 };

@@ -86,12 +86,27 @@ bool ServerProcess::start(const QStringList &arguments)
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
+    m_arguments = QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                              QStringLiteral("--port"),    QStringLiteral("0"),
+                              QStringLiteral("--data"),    dataDir(),
+                              QStringLiteral("--config=")} +
+                  postgresqlArguments() + arguments;
+    return launch();
+}
+
+bool ServerProcess::restart()
+{
+    if (m_arguments.isEmpty() || isRunning()) {
+        m_error = QStringLiteral("not started before, or still running");
+        return false;
+    }
+    return launch();
+}
+
+bool ServerProcess::launch()
+{
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
-    m_process.start(binary(), QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                                          QStringLiteral("--port"), QStringLiteral("0"),
-                                          QStringLiteral("--data"), dataDir(),
-                                          QStringLiteral("--config=")} +
-                                  postgresqlArguments() + arguments);
+    m_process.start(binary(), m_arguments);
     static const QRegularExpression line(
         QStringLiteral("^listening on (https?)://127\\.0\\.0\\.1:(\\d+)$"));
     const QDeadlineTimer deadline(20000);

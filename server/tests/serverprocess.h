@@ -20,6 +20,8 @@ public:
     // --config in `arguments` names one) plus `arguments`; waits for the "listening on" line. False
     // with errorString() on failure.
     bool start(const QStringList &arguments = QStringList());
+    // Starts once more after stop(), with the data folder, database and arguments of start().
+    bool restart();
     // SIGTERM (or `signal`), then waits; the exit code, or -1 when it did not end cleanly.
     int stop(int signal = 15);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
@@ -41,10 +43,12 @@ public:
 
 private:
     static QStringList postgresqlArguments();
+    bool launch();
 
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
     QString m_scheme = QStringLiteral("https");
     QString m_error;
+    QStringList m_arguments;
 };

@@ -6,12 +6,16 @@
 
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
+#include <vector>
 
 namespace {
 // Small limits keep the size tests quick.
@@ -65,6 +69,7 @@ private slots:
     void hostileNames_data();
     void hostileNames();
     void storedFilesAreNamedByRandomIds();
+    void answeredUploadsSurviveAKill();
 
 private:
     QString pathOf(const QString &link) const;
@@ -785,6 +790,87 @@ void TestServerUploads::storedFilesAreNamedByRandomIds()
                      !all.fileName().contains(QLatin1String(".png")),
                  qPrintable(all.filePath()));
     }
+}
+
+void TestServerUploads::answeredUploadsSurviveAKill()
+{
+    // A 200 stands for content and row on disk: a burst of uploads from several connections
+    // at once (so their commits share transactions), the server killed the moment the
+    // 200th answer arrives, and after a restart every answered file is there, whole.
+    ServerProcess server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    std::vector<std::unique_ptr<ServiceClient>> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(std::make_unique<ServiceClient>(server.baseUrl(), server.caFile()));
+    const QString token =
+        clients.front()->token(QStringLiteral("grace.kill@example.org"), "grace password");
+    const QString folder =
+        clients.front()->initUpload(token, "{\"mimeType\":\"application/vnd.zelto.folder\"}");
+    QVERIFY(!token.isEmpty() && !folder.isEmpty());
+
+    const int wanted = 200;
+    const int sent = 260;
+    const auto contentOf = [](int i) {
+        return bytes(4096, char('A' + i % 50)) + QByteArray::number(i);
+    };
+    QMap<QString, int> answered; // file id -> upload number
+    QList<QNetworkReply *> replies;
+    QEventLoop loop;
+    for (int i = 0; i < sent; ++i) {
+        QNetworkReply *reply = clients[size_t(i) % clients.size()]->startPostFile(
+            token, folder, QStringLiteral("burst%1.bin").arg(i), contentOf(i));
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
+            if (answered.size() >= wanted ||
+                reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                return;
+            const QString id = QJsonDocument::fromJson(reply->readAll())
+                                   .object()
+                                   .value(QStringLiteral("id"))
+                                   .toString();
+            answered.insert(id, i);
+            if (answered.size() == wanted) {
+                server.stop(SIGKILL);
+                loop.quit();
+            }
+        });
+        replies.append(reply);
+    }
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(answered.size(), wanted);
+    QVERIFY(!server.isRunning());
+    for (QNetworkReply *reply : qAsConst(replies)) {
+        reply->abort();
+        delete reply;
+    }
+    clients.clear();
+
+    QVERIFY2(server.restart(), qPrintable(server.errorString()));
+    ServiceClient client(server.baseUrl(), server.caFile());
+    for (auto answer = answered.constBegin(); answer != answered.constEnd(); ++answer) {
+        const ServiceClient::Reply file = client.get(
+            client.request(QStringLiteral("/d/") + folder + QLatin1Char('/') + answer.key()));
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.body, contentOf(answer.value()));
+    }
+    // Uploads the server committed without answering them are whole too: no row lacks its
+    // content.
+    const QByteArray list = client.get(client.request(QStringLiteral("/s/") + folder)).body;
+    const QRegularExpression link(QStringLiteral("/d/%1/([0-9a-f]{32})").arg(folder));
+    QSet<QString> listed;
+    for (auto match = link.globalMatch(QString::fromUtf8(list)); match.hasNext();)
+        listed.insert(match.next().captured(1));
+    QVERIFY2(listed.size() >= wanted, list.constData());
+    for (const QString &id : qAsConst(listed)) {
+        const ServiceClient::Reply file =
+            client.get(client.request(QStringLiteral("/d/") + folder + QLatin1Char('/') + id));
+        QCOMPARE(file.status, 200);
+        const QString name = decodedDispositionName(file.header("Content-Disposition"));
+        QVERIFY2(name.startsWith(QLatin1String("burst")), qPrintable(name));
+        QCOMPARE(file.body, contentOf(name.mid(5).section(QLatin1Char('.'), 0, 0).toInt()));
+    }
+    client.closeConnections();
+    QCOMPARE(server.stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServerUploads)
