@@ -289,7 +289,13 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
         QFile::remove(temporaryPath);
         return Commit::Failed;
     }
-    m_commits.submit(pending);
+    // SQLite has one writer: commits that arrive together share a transaction and its flush.
+    // PostgreSQL gives each request a connection of its own, so an account waiting for its
+    // row's lock holds up no other account's upload.
+    if (m_database.kind() == Database::Kind::Postgresql)
+        commitBatch({&pending});
+    else
+        m_commits.submit(pending);
     if (pending.result == Commit::Repeated)
         *fileId = pending.earlierId;
     if (pending.result != Commit::Stored) {
