@@ -50,7 +50,6 @@ Core::Core() : m_fileChooser(std::make_unique<FileChooser>())
     macAutorun(settings->getValue(QStringLiteral("autostart")).toBool());
 
     createAccount();
-    createTrayIcon(); // first: the panel docks it while the rest of start-up goes on
     createUploads();
     createCaptures();
 
@@ -63,6 +62,7 @@ Core::Core() : m_fileChooser(std::make_unique<FileChooser>())
 
     // Before the first Quick window exists.
     SceneRenderer::configure();
+    createTrayIcon();
     qCDebug(lcApp) << (hasScreenCaptureAccess()
                            ? "Screen capture permission already granted"
                            : "Screen capture permission not granted, requesting...");

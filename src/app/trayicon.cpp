@@ -29,8 +29,6 @@ TrayIcon::TrayIcon(Core *core)
     setTrayIconAsTemplate(m_icon);
     m_icon->hide();
     m_icon->show();
-    // Handed to the desktop now, not when start-up has finished and the event loop waits.
-    flushDisplay();
     // The desktop opens the context menu itself; a plain click has nothing else to do.
     connect(m_icon, &QSystemTrayIcon::activated, m_core, &Core::activatedTrayIcon);
 }

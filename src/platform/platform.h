@@ -22,9 +22,6 @@ QRect desktopGeometry();
 
 // Brings Zelto's visible windows to the front and gives the topmost one the focus.
 void appFocus();
-// Sends what is queued for the display server now rather than when the event loop next
-// waits, so the desktop can act on it (dock the tray icon) while start-up goes on.
-void flushDisplay();
 void raiseApp();
 
 // Makes a window a frameless, stay-on-top window over the union of all displays (above panels)

@@ -6,9 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <QX11Info>
-
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -30,12 +27,6 @@ QRect desktopGeometry()
 void appFocus()
 {
     raiseApp();
-}
-
-void flushDisplay()
-{
-    if (QX11Info::isPlatformX11())
-        xcb_flush(QX11Info::connection());
 }
 
 void raiseApp()
