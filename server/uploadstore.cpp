@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <algorithm>
 
 namespace {
 const int idBytes = 16;
@@ -165,10 +164,17 @@ std::optional<UploadedFile> UploadStore::file(const QString &itemId, const QStri
 {
     if (!isValidId(itemId) || !isValidId(fileId))
         return std::nullopt;
+    return oneFile("SELECT id, item_id, name, size, created FROM files "
+                   "WHERE item_id = ?1 AND id = ?2",
+                   itemId, fileId);
+}
+
+std::optional<UploadedFile> UploadStore::oneFile(const char *sql, const QString &itemId,
+                                                 const QString &value)
+{
     auto lock = m_database.lock();
-    SqlStatement query(m_database, "SELECT id, item_id, name, size, created FROM files "
-                                   "WHERE item_id = ?1 AND id = ?2");
-    query.bind(1, itemId).bind(2, fileId);
+    SqlStatement query(m_database, sql);
+    query.bind(1, itemId).bind(2, value);
     if (!query.next())
         return std::nullopt;
     return readFile(query);
@@ -263,13 +269,9 @@ std::optional<UploadedFile> UploadStore::storedFor(const QString &itemId, const 
 {
     if (requestKey.isEmpty())
         return std::nullopt;
-    auto lock = m_database.lock();
-    SqlStatement query(m_database, "SELECT id, item_id, name, size, created FROM files "
-                                   "WHERE item_id = ?1 AND request_key = ?2");
-    query.bind(1, itemId).bind(2, requestKey);
-    if (!query.next())
-        return std::nullopt;
-    return readFile(query);
+    return oneFile("SELECT id, item_id, name, size, created FROM files "
+                   "WHERE item_id = ?1 AND request_key = ?2",
+                   itemId, requestKey);
 }
 
 UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &account,
@@ -306,14 +308,8 @@ UploadStore::Commit UploadStore::commit(const UploadItem &item, const Account &a
     return Commit::Stored;
 }
 
-void UploadStore::commitBatch(const std::vector<PendingFile *> &arrived)
+void UploadStore::commitBatch(const std::vector<PendingFile *> &batch)
 {
-    // Accounts' rows are locked in one order, so batches of two instances cannot wait for
-    // each other.
-    std::vector<PendingFile *> batch = arrived;
-    std::stable_sort(batch.begin(), batch.end(), [](const PendingFile *a, const PendingFile *b) {
-        return a->account->id < b->account->id;
-    });
     // The contents' names in the folder are on disk before the rows that refer to them.
     if (!m_storage.sync())
         return;

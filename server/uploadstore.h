@@ -97,6 +97,9 @@ public:
     static bool isValidId(const QString &id);
 
 private:
+    // The file row `sql` selects by item (?1) and one more value (?2), if any.
+    std::optional<UploadedFile> oneFile(const char *sql, const QString &itemId,
+                                        const QString &value);
     // One received body on its way into the database.
     struct PendingFile
     {
