@@ -3,7 +3,7 @@
 #include "common/apppaths.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
-#include "upload/curlhttpput.h"
+#include "upload/curlhttprequest.h"
 #include "upload/zippacker.h"
 
 #include <QCoreApplication>
@@ -88,7 +88,28 @@ void ServiceDestination::start(const QStringList &files, bool zip, HandlerUpload
         manager->deleteLater();
         return;
     }
+    if (CurlHttpRequest::canSend(manager)) {
+        manager->deleteLater();
+        startInit(request, body);
+        return;
+    }
     m_running.insert(manager->post(request, body));
+}
+
+void ServiceDestination::startInit(const QNetworkRequest &request, const QByteArray &body)
+{
+    auto *init = new CurlHttpRequest(CurlHttpRequest::Post, request, body, this);
+    m_put = init;
+    connect(init, &CurlHttpRequest::done, this,
+            [this](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
+                   const QString &text) { initAnswered(error, status, answer, text); });
+    connect(init, &QThread::finished, init, &QObject::deleteLater);
+    // Its end matters to the handler only after a cancel; otherwise the upload goes on.
+    connect(init, &QThread::finished, this, [this] {
+        if (m_cancelled)
+            emit workerEnded();
+    });
+    init->start();
 }
 
 QString ServiceDestination::replyErrorText(QNetworkReply *reply) const
@@ -132,19 +153,25 @@ void ServiceDestination::initFinished(QNetworkReply *reply)
     m_running.remove(reply);
     reply->deleteLater();
     reply->manager()->deleteLater();
+    initAnswered(reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                 reply->readAll(), reply->errorString());
+}
+
+void ServiceDestination::initAnswered(QNetworkReply::NetworkError error, int status,
+                                      const QByteArray &body, const QString &errorString)
+{
     if (m_cancelled)
         return;
-    const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcUpload) << "init failed" << reply->error() << reply->errorString() << body;
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 401) {
+    if (error != QNetworkReply::NoError) {
+        qCDebug(lcUpload) << "init failed" << error << errorString << body;
+        if (status == 401) {
             m_loginRefused = true;
             fail(QCoreApplication::translate(
                      "HandlerUpload", "You are not logged in to Zelto: log in and try again."),
                  false);
             return;
         }
-        fail(replyErrorText(reply), isNetworkFailure(reply->error(), true));
+        fail(errorText(status, error, errorString), isNetworkFailure(error, true));
         return;
     }
     const QJsonObject object = QJsonDocument::fromJson(body).object();
@@ -231,7 +258,7 @@ void ServiceDestination::sendFile()
         request.setRawHeader("Content-Disposition",
                              HandlerUpload::contentDisposition(QFileInfo(path).fileName()));
         if (QNetworkAccessManager *manager = prepare(request, file)) {
-            if (CurlHttpPut::canSend(manager)) {
+            if (CurlHttpRequest::canSend(manager)) {
                 delete file;
                 manager->deleteLater();
                 startPut(request, path);
@@ -251,13 +278,13 @@ void ServiceDestination::sendFile()
 
 void ServiceDestination::startPut(const QNetworkRequest &request, const QString &path)
 {
-    auto *put = new CurlHttpPut(request, path, this);
+    auto *put = new CurlHttpRequest(CurlHttpRequest::Put, request, path, this);
     m_put = put;
-    connect(put, &CurlHttpPut::progress, this, [this](qint64 sent, qint64) {
+    connect(put, &CurlHttpRequest::progress, this, [this](qint64 sent, qint64) {
         if (!m_cancelled)
             emit progress(sent, m_total);
     });
-    connect(put, &CurlHttpPut::done, this,
+    connect(put, &CurlHttpRequest::done, this,
             [this, path](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
                          const QString &text) {
                 if (m_cancelled)

@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-class CurlHttpPut;
+class CurlHttpRequest;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -46,6 +46,10 @@ private slots:
     void packingFinished();
 
 private:
+    void initAnswered(QNetworkReply::NetworkError error, int status, const QByteArray &body,
+                      const QString &errorString);
+    // The item's creation, sent by libcurl on a thread (see CurlHttpRequest).
+    void startInit(const QNetworkRequest &request, const QByteArray &body);
     void sendFile();
     void startPacking();
     void postNext();
@@ -55,7 +59,7 @@ private:
     QNetworkAccessManager *prepare(QNetworkRequest &request, QFile *file);
     QNetworkAccessManager *newManager(void (ServiceDestination::*finished)(QNetworkReply *));
     void track(QNetworkReply *reply, const QString &fileName);
-    // A single file's content, sent by libcurl on a thread (see CurlHttpPut).
+    // A single file's content, sent by libcurl on a thread (see CurlHttpRequest).
     void startPut(const QNetworkRequest &request, const QString &path);
     QString replyErrorText(QNetworkReply *reply) const;
     QString errorText(int status, QNetworkReply::NetworkError code, const QString &fallback) const;
@@ -84,7 +88,7 @@ private:
     QSet<QNetworkReply *> m_running;
     QList<QPointer<QNetworkAccessManager>> m_managers;
     QFutureWatcher<bool> m_packing;
-    QPointer<CurlHttpPut> m_put;
+    QPointer<CurlHttpRequest> m_put;
     QString m_packingError;
     QString m_errorText;
     bool m_failedForNetwork = false;

@@ -24,9 +24,31 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Tells when a request goes out through it; libcurl's requests pass it by.
+class RecordingManager : public QNetworkAccessManager
+{
+public:
+    RecordingManager(std::function<void()> started, QObject *parent)
+        : QNetworkAccessManager(parent), m_started(std::move(started))
+    {
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *body) override
+    {
+        m_started();
+        return QNetworkAccessManager::createRequest(operation, request, body);
+    }
+
+private:
+    std::function<void()> m_started;
+};
 
 const QByteArray kPassword = "s3cret-Passw0rd";
 
@@ -93,6 +115,7 @@ private slots:
     void folderWithFailedParts();
     void destinationErrorFallsBack_data();
     void destinationErrorFallsBack();
+    void cancelWhileTheItemIsMade();
     void cancelDuringPacking();
     void cancelDuringContentUpload();
     void cancelTwice();
@@ -143,10 +166,13 @@ UploadService TestHandlerUpload::service(const Peer &peer, const QString &token)
             QTimer::singleShot(20, &loop, &QEventLoop::quit);
             loop.exec();
         }
-        auto *manager = new QNetworkAccessManager(parent);
-        // Each manager carries exactly one request, sent right after it is made.
-        self->m_requests += QLatin1Char('s');
-        self->m_maxInFlight = qMax(self->m_maxInFlight, ++self->m_inFlight);
+        // Each manager carries at most one request.
+        auto *manager = new RecordingManager(
+            [self] {
+                self->m_requests += QLatin1Char('s');
+                self->m_maxInFlight = qMax(self->m_maxInFlight, ++self->m_inFlight);
+            },
+            parent);
         connect(manager, &QNetworkAccessManager::finished, self, [self] {
             self->m_requests += QLatin1Char('f');
             --self->m_inFlight;
@@ -337,9 +363,9 @@ void TestHandlerUpload::singleFile()
 
     QCOMPARE(errors.count(), 0);
     QCOMPARE(links.count(), 1);
-    // The content request starts once the init request has finished; a single file's content
-    // then goes out through libcurl rather than the manager made for it.
-    QCOMPARE(m_requests, QStringLiteral("sfs"));
+    // The item's creation and a single file's content go out through libcurl rather than the
+    // managers made for them.
+    QCOMPARE(m_requests, QString());
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), content.size());
     QCOMPARE(progress.last().at(1).toLongLong(), content.size());
@@ -374,9 +400,10 @@ void TestHandlerUpload::sevenFiles()
     QVERIFY(complete.wait(20000));
     QCOMPARE(errors.count(), 0);
 
-    // The init, five at once, then one more for each of the first two that finish.
-    QCOMPARE(m_requests.left(7), QStringLiteral("sfsssss"));
-    QCOMPARE(m_requests.mid(7), QStringLiteral("fsfsfffff"));
+    // Once the item is made (through libcurl): five at once, then one more for each of the
+    // first two that finish.
+    QCOMPARE(m_requests.left(5), QStringLiteral("sssss"));
+    QCOMPARE(m_requests.mid(5), QStringLiteral("fsfsfffff"));
     QCOMPARE(m_maxInFlight, HandlerUpload::kParallelPosts);
 
     const QJsonObject item = describe(links.first().at(0).toString());
@@ -409,7 +436,7 @@ void TestHandlerUpload::sevenFilesZipped()
     QSignalSpy progress(handler, &HandlerUpload::uploadProgress);
     QVERIFY(complete.wait(30000));
     QCOMPARE(errors.count(), 0);
-    QCOMPARE(m_requests, QStringLiteral("sfs"));
+    QCOMPARE(m_requests, QString());
 
     const QJsonObject item = describe(links.first().at(0).toString());
     QVERIFY(item.value(QStringLiteral("mimeType")).toString().isEmpty());
@@ -632,6 +659,27 @@ void TestHandlerUpload::destinationErrorFallsBack()
     m_settings->setValue(fallbackSetting, false);
 }
 
+void TestHandlerUpload::cancelWhileTheItemIsMade()
+{
+    const QString path = writeFile(QStringLiteral("early.bin"), noise(5000, 12));
+    QSignalSpy links(m_exchange, &NetworkExchange::readyLink);
+    QSignalSpy errors(m_exchange, &NetworkExchange::error);
+    m_exchange->uploadData(path);
+    QPointer<HandlerUpload> handler = m_exchange->handlers().value(0);
+    QVERIFY(handler);
+    QSignalSpy finished(handler.data(), &HandlerUpload::workersFinished);
+
+    m_exchange->cancelUpload();
+    QVERIFY(m_exchange->handlers().isEmpty());
+    // The item's request runs on a thread: alive until that has ended, then gone.
+    QVERIFY(handler);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler, 20000);
+    QCOMPARE(finished.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(links.count(), 0);
+    QCOMPARE(errors.count(), 0);
+}
+
 void TestHandlerUpload::cancelDuringPacking()
 {
     const QString path = writeFile(QStringLiteral("pack/large.bin"), noise(48 * 1048576, 3));
@@ -652,7 +700,7 @@ void TestHandlerUpload::cancelDuringPacking()
     QTRY_VERIFY_WITH_TIMEOUT(!handler, 20000);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(sent.count(), 0);
-    QCOMPARE(m_requests, QStringLiteral("sf"));
+    QCOMPARE(m_requests, QString());
     // No partial archive is left behind.
     QVERIFY(QDir(QFileInfo(path).absolutePath()).entryList({"*.zip"}, QDir::Files).isEmpty());
 }

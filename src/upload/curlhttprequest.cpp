@@ -1,8 +1,9 @@
-#include "upload/curlhttpput.h"
+#include "upload/curlhttprequest.h"
 
 #include "common/tracecategories.h"
 #include "upload/curllibrary.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -53,17 +54,17 @@ QNetworkReply::NetworkError errorForCurl(CURLcode code)
 
 } // namespace
 
-struct CurlHttpPut::Transfer
+struct CurlHttpRequest::Transfer
 {
-    CurlHttpPut *owner = nullptr;
-    QFile *body = nullptr;
+    CurlHttpRequest *owner = nullptr;
+    QIODevice *body = nullptr;
     QByteArray answer;
     qint64 total = 0;
     qint64 lastReportMs = -1;
     QElapsedTimer clock;
 };
 
-bool CurlHttpPut::canSend(const QNetworkAccessManager *manager)
+bool CurlHttpRequest::canSend(const QNetworkAccessManager *manager)
 {
     QNetworkProxy proxy = manager->proxy();
     if (proxy.type() == QNetworkProxy::DefaultProxy)
@@ -73,8 +74,8 @@ bool CurlHttpPut::canSend(const QNetworkAccessManager *manager)
     return direct && !manager->proxyFactory() && CurlLibrary::instance();
 }
 
-CurlHttpPut::CurlHttpPut(const QNetworkRequest &request, const QString &file, QObject *parent)
-    : QThread(parent), m_url(request.url().toEncoded()), m_file(file)
+CurlHttpRequest::CurlHttpRequest(Method method, const QNetworkRequest &request, QObject *parent)
+    : QThread(parent), m_url(request.url().toEncoded()), m_method(method)
 {
     qRegisterMetaType<QNetworkReply::NetworkError>();
     for (const QByteArray &name : request.rawHeaderList())
@@ -89,13 +90,27 @@ CurlHttpPut::CurlHttpPut(const QNetworkRequest &request, const QString &file, QO
     m_timeoutSeconds = timeoutMs > 0 ? std::max(1, (timeoutMs + 999) / 1000) : 0;
 }
 
-CurlHttpPut::~CurlHttpPut()
+CurlHttpRequest::CurlHttpRequest(Method method, const QNetworkRequest &request, const QString &file,
+                                 QObject *parent)
+    : CurlHttpRequest(method, request, parent)
+{
+    m_file = file;
+}
+
+CurlHttpRequest::CurlHttpRequest(Method method, const QNetworkRequest &request,
+                                 const QByteArray &body, QObject *parent)
+    : CurlHttpRequest(method, request, parent)
+{
+    m_body = body;
+}
+
+CurlHttpRequest::~CurlHttpRequest()
 {
     cancel();
     wait();
 }
 
-QNetworkReply::NetworkError CurlHttpPut::errorForStatus(int status)
+QNetworkReply::NetworkError CurlHttpRequest::errorForStatus(int status)
 {
     if (status >= 200 && status < 300)
         return QNetworkReply::NoError;
@@ -128,14 +143,14 @@ QNetworkReply::NetworkError CurlHttpPut::errorForStatus(int status)
     }
 }
 
-size_t CurlHttpPut::readBody(char *buffer, size_t size, size_t count, void *transfer)
+size_t CurlHttpRequest::readBody(char *buffer, size_t size, size_t count, void *transfer)
 {
     auto *state = static_cast<Transfer *>(transfer);
     const qint64 read = state->body->read(buffer, qint64(size * count));
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
-size_t CurlHttpPut::writeAnswer(char *data, size_t size, size_t count, void *transfer)
+size_t CurlHttpRequest::writeAnswer(char *data, size_t size, size_t count, void *transfer)
 {
     auto *state = static_cast<Transfer *>(transfer);
     const size_t bytes = size * count;
@@ -144,8 +159,8 @@ size_t CurlHttpPut::writeAnswer(char *data, size_t size, size_t count, void *tra
     return bytes;
 }
 
-int CurlHttpPut::transferInfo(void *transfer, curl_off_t, curl_off_t, curl_off_t,
-                              curl_off_t uploaded)
+int CurlHttpRequest::transferInfo(void *transfer, curl_off_t, curl_off_t, curl_off_t,
+                                  curl_off_t uploaded)
 {
     auto *state = static_cast<Transfer *>(transfer);
     if (state->owner->m_cancelled)
@@ -158,10 +173,12 @@ int CurlHttpPut::transferInfo(void *transfer, curl_off_t, curl_off_t, curl_off_t
     return 0;
 }
 
-void CurlHttpPut::run()
+void CurlHttpRequest::run()
 {
     const CurlLibrary *library = CurlLibrary::instance();
-    QFile body(m_file);
+    QFile file(m_file);
+    QBuffer buffer(&m_body);
+    QIODevice &body = m_file.isEmpty() ? static_cast<QIODevice &>(buffer) : file;
     if (!library || !body.open(QIODevice::ReadOnly)) {
         emit done(QNetworkReply::UnknownContentError, 0, QByteArray(),
                   library ? body.errorString() : CurlLibrary::errorString());
@@ -187,8 +204,14 @@ void CurlHttpPut::run()
     // As the toolkit: no proxy from the environment, no redirects followed.
     setopt(curl, CURLOPT_PROXY, "");
     setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    setopt(curl, CURLOPT_UPLOAD, 1L);
-    setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(transfer.total));
+    if (m_method == Put) {
+        setopt(curl, CURLOPT_UPLOAD, 1L);
+        setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(transfer.total));
+    } else {
+        // The body comes through readBody(), as a PUT's does.
+        setopt(curl, CURLOPT_POST, 1L);
+        setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(transfer.total));
+    }
     setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
     setopt(curl, CURLOPT_READFUNCTION, readBody);
     setopt(curl, CURLOPT_READDATA, &transfer);
@@ -229,6 +252,7 @@ void CurlHttpPut::run()
         if (error != QNetworkReply::NoError)
             text = QStringLiteral("HTTP %1").arg(status);
     }
-    qCDebug(lcUpload) << "PUT" << m_url << "status" << status << "curl" << int(code);
+    qCDebug(lcUpload) << (m_method == Put ? "PUT" : "POST") << m_url << "status" << status << "curl"
+                      << int(code);
     emit done(error, int(status), transfer.answer, text);
 }

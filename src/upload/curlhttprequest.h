@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
-#include <QPair>
 #include <QString>
 #include <QThread>
 
@@ -14,13 +13,16 @@
 class QNetworkAccessManager;
 class QNetworkRequest;
 
-// One HTTPS PUT of a file on a thread of its own, through libcurl. The toolkit's network access
-// hands an upload to its HTTP thread 16 KiB at a time through the event loop of the thread that
-// started it, which caps a large upload far below the link; libcurl reads the file itself.
+// One HTTPS request with a body (a PUT or a POST) on a thread of its own, through libcurl.
+// The toolkit's network access hands an upload to its HTTP thread 16 KiB at a time through the
+// event loop of the thread that started it, which caps a large upload far below the link;
+// libcurl reads the file itself. It also never turns Nagle's algorithm off: on a fresh TLS 1.3
+// connection the request then waits for the server's delayed acknowledgement of the handshake
+// (40 ms here) before it leaves, where libcurl sends at once.
 // The request keeps what the caller stamped on it: its headers, its CA certificates and its
 // time-out. Failures come back as the toolkit's error codes, so callers read them as they read
 // a reply's.
-class CurlHttpPut : public QThread
+class CurlHttpRequest : public QThread
 {
     Q_OBJECT
 
@@ -29,9 +31,16 @@ public:
     // cannot be opened.
     static bool canSend(const QNetworkAccessManager *manager);
 
-    CurlHttpPut(const QNetworkRequest &request, const QString &file, QObject *parent = nullptr);
+    enum Method { Put, Post };
+
+    // The body is the content of `file`.
+    CurlHttpRequest(Method method, const QNetworkRequest &request, const QString &file,
+                    QObject *parent = nullptr);
+    // The body is `body`.
+    CurlHttpRequest(Method method, const QNetworkRequest &request, const QByteArray &body,
+                    QObject *parent = nullptr);
     // Cancels and waits for the thread.
-    ~CurlHttpPut() override;
+    ~CurlHttpRequest() override;
 
     // The transfer stops soon after; finished() still comes, with OperationCanceledError.
     void cancel() { m_cancelled = true; }
@@ -49,6 +58,7 @@ protected:
 
 private:
     struct Transfer;
+    explicit CurlHttpRequest(Method method, const QNetworkRequest &request, QObject *parent);
     static size_t readBody(char *buffer, size_t size, size_t count, void *transfer);
     static size_t writeAnswer(char *data, size_t size, size_t count, void *transfer);
     static int transferInfo(void *transfer, curl_off_t downloadTotal, curl_off_t downloaded,
@@ -57,7 +67,9 @@ private:
     QByteArray m_url;
     QList<QByteArray> m_headers;
     QByteArray m_caPem;
+    Method m_method = Put;
     QString m_file;
+    QByteArray m_body;
     long m_timeoutSeconds = 0;
     std::atomic_bool m_cancelled{false};
 };
