@@ -5,6 +5,7 @@
 #include "app/quitonsignal.h"
 #include "app/singleapplication.h"
 #include "app/startup.h"
+#include "app/trayicon.h"
 #include "common/secretfilter.h"
 #include "common/tracecategories.h"
 #include "platform/platform.h"
@@ -141,6 +142,8 @@ int main(int argc, char *argv[])
     }
     SingleApplication single;
     single.listen();
+    // Before the controller is built, which takes longer than the panel needs to dock it.
+    TrayIcon::showEarly();
 
     installFont();
     protectTemporaryFolder();

@@ -13,22 +13,49 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace {
 QString coreText(const char *source)
 {
     return QCoreApplication::translate("Core", source);
 }
+
+// The icon shown by showEarly() until a TrayIcon takes it.
+QSystemTrayIcon *&earlyIcon()
+{
+    static QSystemTrayIcon *icon = nullptr;
+    return icon;
+}
+
+QSystemTrayIcon *takeEarlyIcon()
+{
+    return std::exchange(earlyIcon(), nullptr);
+}
+
 } // namespace
 
+void TrayIcon::showEarly()
+{
+    if (earlyIcon())
+        return;
+    earlyIcon() = new QSystemTrayIcon;
+    setTrayIconAsTemplate(earlyIcon());
+    earlyIcon()->show();
+}
+
 TrayIcon::TrayIcon(Core *core)
-    : QObject(core), m_core(core), m_icon(new QSystemTrayIcon), m_menu(new QMenu)
+    : QObject(core), m_core(core), m_icon(takeEarlyIcon()), m_menu(new QMenu)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         qCDebug(lcApp) << "no system tray on this desktop: Zelto keeps running for the hotkeys "
                           "and the command line";
-    setTrayIconAsTemplate(m_icon);
-    m_icon->hide();
-    m_icon->show();
+    if (!m_icon) {
+        m_icon = new QSystemTrayIcon;
+        setTrayIconAsTemplate(m_icon);
+        m_icon->hide();
+        m_icon->show();
+    }
     // The desktop opens the context menu itself; a plain click has nothing else to do.
     connect(m_icon, &QSystemTrayIcon::activated, m_core, &Core::activatedTrayIcon);
 }

@@ -17,6 +17,10 @@ public:
     explicit TrayIcon(Core *core);
     ~TrayIcon() override;
 
+    // Shows the icon before the controller exists: the panel docks it while the rest of
+    // start-up goes on. The first TrayIcon made takes it over.
+    static void showEarly();
+
     void rebuildMenu();
     void popupMenu();
     void showMessage(const QString &title, const QString &message);

@@ -41,6 +41,28 @@ QStringList windowClassesOf(qint64 pid)
     return classes;
 }
 
+// The windows of the process `pid` that the X server shows at a tray icon's size.
+int shownIconsOf(qint64 pid)
+{
+    int icons = 0;
+    const QStringList windows =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
+             QString::number(pid), QStringLiteral("")});
+    for (const QString &window : windows) {
+        const QString info =
+            run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).join('\n');
+        const auto number = [&info](const QString &label) {
+            const QRegularExpression line(label + QStringLiteral(":\\s+(\\d+)"));
+            return line.match(info).captured(1).toInt();
+        };
+        if (info.contains(QLatin1String("Map State: IsViewable")) &&
+            number(QStringLiteral("Width")) <= 64 && number(QStringLiteral("Height")) <= 64)
+            ++icons;
+    }
+    return icons;
+}
+
 } // namespace
 
 class TestWindowClass : public QObject
@@ -49,6 +71,7 @@ class TestWindowClass : public QObject
 
 private slots:
     void windowsCarryTheDesktopEntryNames();
+    void theTrayHoldsOneIcon();
 };
 
 void TestWindowClass::windowsCarryTheDesktopEntryNames()
@@ -66,6 +89,21 @@ void TestWindowClass::windowsCarryTheDesktopEntryNames()
     classes.removeDuplicates();
     QVERIFY2(classes == QStringList{QStringLiteral("zelto/Zelto")},
              qPrintable(classes.join(QLatin1Char(' '))));
+}
+
+// The icon is shown before the controller is built, and the controller takes that one over
+// rather than docking a second.
+void TestWindowClass::theTrayHoldsOneIcon()
+{
+    QTemporaryDir dir;
+    ZeltoProcess zelto(dir.path());
+    zelto.useDisplay();
+    zelto.start({});
+    QVERIFY2(zelto.waitForTrace(QStringLiteral("About to start main event loop")),
+             qPrintable(zelto.trace()));
+    QTRY_VERIFY_WITH_TIMEOUT(shownIconsOf(zelto.processId()) > 0, 20000);
+    QTest::qWait(1000);
+    QCOMPARE(shownIconsOf(zelto.processId()), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWindowClass)
