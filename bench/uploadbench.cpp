@@ -1,6 +1,7 @@
-// Upload benchmark: zip packing throughput against `zip -6` on the same files, and upload
-// throughput to zelto-server on loopback against curl on the same file. Prints one line per
-// figure with the ratio to the reference tool. Run it through bench/run.
+// Upload benchmark: zip packing throughput against `zip -6` on the same files, upload
+// throughput to zelto-server on loopback against curl on the same file, and a folder of small
+// files against curl sending the same requests five at a time. Prints one line per figure
+// with the ratio to the reference tool. Run it through bench/run.
 
 #include "besttime.h"
 #include "settings/setting.h"
@@ -131,6 +132,64 @@ void packing(const QString &folder)
           << QFileInfo(theirs).size() << " bytes" << Qt::endl;
 }
 
+// A folder of small files: each one a POST into a folder item, five at a time; curl sends the
+// same requests with --parallel --parallel-max 5 in one process.
+void folderUploading(const QString &folder, NetworkExchange &exchange, UploadModel &model,
+                     const bool &failed, const QString &base, const QStringList &common)
+{
+    constexpr int kFiles = 100;
+    constexpr qint64 kFileSize = 16 * 1024;
+    QStringList paths;
+    for (int i = 0; i < kFiles; ++i) {
+        paths << folder + QStringLiteral("/part%1.bin").arg(i);
+        writeFile(paths.last(), randomBytes(kFileSize, quint32(1000 + i)));
+    }
+    const double zelto = seconds([&] {
+        QEventLoop loop;
+        QObject::connect(&model, &UploadModel::uploadComplete, &loop, &QEventLoop::quit);
+        exchange.uploadData(paths);
+        loop.exec();
+        return !failed;
+    });
+    const QString curl = QStringLiteral("curl");
+    const double reference = seconds([&] {
+        QProcess init;
+        init.start(curl, common + QStringList{"-X", "POST", "-H", "Content-Type: application/json",
+                                              "--data-binary",
+                                              R"({"mimeType":"application/vnd.zelto.folder"})",
+                                              base + "/drive/v1/files?fields=id"});
+        if (!init.waitForFinished(-1) || init.exitCode() != 0)
+            return false;
+        const QString id =
+            QString::fromUtf8(init.readAllStandardOutput()).section(QLatin1Char('"'), 3, 3);
+        QStringList arguments{"--parallel", "--parallel-max", "5"};
+        for (const QString &path : paths) {
+            arguments << common
+                      << QStringList{"-o",
+                                     "/dev/null",
+                                     "-H",
+                                     "Content-Disposition: attachment; filename=" +
+                                         QFileInfo(path).fileName(),
+                                     "-H",
+                                     "Content-Type: application/octet-stream",
+                                     "--data-binary",
+                                     "@" + path,
+                                     base + "/upload/drive/v1/files?fields=id&parent=" + id,
+                                     "--next"};
+        }
+        arguments.removeLast();
+        QProcess parts;
+        parts.start(curl, arguments);
+        return parts.waitForFinished(-1) && parts.exitCode() == 0;
+    });
+    if (zelto < 0 || reference < 0)
+        qFatal("folder upload failed");
+    out() << "folder upload, " << kFiles << " files of 16 KiB: zelto "
+          << QString::number(kFiles / zelto, 'f', 0) << " files/s, curl (5 at once) "
+          << QString::number(kFiles / reference, 'f', 0) << " files/s, ratio "
+          << QString::number(reference / zelto, 'f', 2) << Qt::endl;
+}
+
 void uploading(const QString &folder)
 {
     ServerProcess server;
@@ -203,6 +262,7 @@ void uploading(const QString &folder)
     const double curlCpu = (cpuSeconds(RUSAGE_CHILDREN) - curlCpuBefore) / kRuns;
     if (zelto < 0 || reference < 0)
         qFatal("upload failed");
+    folderUploading(folder, exchange, model, failed, base, common);
     report("upload to zelto-server on loopback", size, zelto, "curl", reference);
     // The client's own work per MiB (the service's is the same for both and not counted).
     const double mebibytes = double(size) / kMiB;

@@ -14,7 +14,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
+
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace {
 
@@ -45,7 +47,11 @@ ServiceDestination::~ServiceDestination()
 
 bool ServiceDestination::isRunning() const
 {
-    return m_packing.isRunning() || (m_put && m_put->isRunning());
+    if (m_packing.isRunning())
+        return true;
+    return std::any_of(
+        m_threads.cbegin(), m_threads.cend(),
+        [](const QPointer<CurlHttpRequest> &thread) { return thread && thread->isRunning(); });
 }
 
 QNetworkAccessManager *
@@ -99,17 +105,10 @@ void ServiceDestination::start(const QStringList &files, bool zip, HandlerUpload
 void ServiceDestination::startInit(const QNetworkRequest &request, const QByteArray &body)
 {
     auto *init = new CurlHttpRequest(CurlHttpRequest::Post, request, body, this);
-    m_put = init;
     connect(init, &CurlHttpRequest::done, this,
             [this](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
                    const QString &text) { initAnswered(error, status, answer, text); });
-    connect(init, &QThread::finished, init, &QObject::deleteLater);
-    // Its end matters to the handler only after a cancel; otherwise the upload goes on.
-    connect(init, &QThread::finished, this, [this] {
-        if (m_cancelled)
-            emit workerEnded();
-    });
-    init->start();
+    startThread(init);
 }
 
 QString ServiceDestination::replyErrorText(QNetworkReply *reply) const
@@ -260,7 +259,6 @@ void ServiceDestination::sendFile()
         if (QNetworkAccessManager *manager = prepare(request, file)) {
             if (CurlHttpRequest::canSend(manager)) {
                 delete file;
-                manager->deleteLater();
                 startPut(request, path);
                 return;
             }
@@ -279,7 +277,6 @@ void ServiceDestination::sendFile()
 void ServiceDestination::startPut(const QNetworkRequest &request, const QString &path)
 {
     auto *put = new CurlHttpRequest(CurlHttpRequest::Put, request, path, this);
-    m_put = put;
     connect(put, &CurlHttpRequest::progress, this, [this](qint64 sent, qint64) {
         if (!m_cancelled)
             emit progress(sent, m_total);
@@ -297,8 +294,36 @@ void ServiceDestination::startPut(const QNetworkRequest &request, const QString 
                 }
                 settle();
             });
-    connect(put, &QThread::finished, this, &UploadDestination::workerEnded);
-    put->start();
+    startThread(put);
+}
+
+void ServiceDestination::startPart(const QNetworkRequest &request, const QString &path)
+{
+    auto *part = new CurlHttpRequest(CurlHttpRequest::Post, request, path, this);
+    connect(part, &CurlHttpRequest::progress, this, &ServiceDestination::calcUploadProgress);
+    connect(part, &CurlHttpRequest::done, this,
+            [this, part](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
+                         const QString &text) {
+                if (error != QNetworkReply::NoError)
+                    qCDebug(lcUpload) << "error" << error << status << text << answer;
+                partFinished(part, error, status, text);
+            });
+    track(part, path);
+    startThread(part);
+}
+
+void ServiceDestination::startThread(CurlHttpRequest *thread)
+{
+    m_threads.removeAll(nullptr);
+    m_threads.append(thread);
+    // The handler may go once no thread of this upload runs any more.
+    connect(thread, &QThread::finished, this, [this, thread] {
+        thread->wait();
+        thread->deleteLater();
+        if (!isRunning())
+            emit workerEnded();
+    });
+    thread->start();
 }
 
 void ServiceDestination::postNext()
@@ -319,6 +344,11 @@ void ServiceDestination::postNext()
                          HandlerUpload::partContentDisposition(QFileInfo(path).fileName()));
     request.setRawHeader("Content-Type", "application/octet-stream");
     if (QNetworkAccessManager *manager = prepare(request, file)) {
+        if (CurlHttpRequest::canSend(manager)) {
+            delete file;
+            startPart(request, path);
+            return;
+        }
         QNetworkReply *reply = manager->post(request, file);
         file->setParent(reply);
         track(reply, path);
@@ -332,11 +362,14 @@ QNetworkAccessManager *ServiceDestination::prepare(QNetworkRequest &request, QFi
     ++m_starting;
     if (m_service.stampRequest)
         m_service.stampRequest(request);
-    QNetworkAccessManager *manager = newManager(&ServiceDestination::uploadFinished);
+    // One manager for every content request: it keeps its connections and sends the next
+    // parts over them, where a new connection costs a handshake and, with the toolkit, a wait
+    // for the server's delayed acknowledgement of it (see CurlHttpRequest).
+    if (!m_contentManager)
+        m_contentManager = newManager(&ServiceDestination::uploadFinished);
     --m_starting;
     if (!m_cancelled)
-        return manager;
-    manager->deleteLater();
+        return m_contentManager;
     delete file;
     return nullptr;
 }
@@ -344,26 +377,39 @@ QNetworkAccessManager *ServiceDestination::prepare(QNetworkRequest &request, QFi
 void ServiceDestination::track(QNetworkReply *reply, const QString &fileName)
 {
     connect(reply, &QNetworkReply::uploadProgress, this, &ServiceDestination::calcUploadProgress);
-    m_running.insert(reply);
-    m_slots.insert(reply, m_sent.size());
+    track(static_cast<QObject *>(reply), fileName);
+}
+
+void ServiceDestination::track(QObject *request, const QString &fileName)
+{
+    m_running.insert(request);
+    m_slots.insert(request, m_sent.size());
     m_sent.append(0);
-    m_replyFiles.insert(reply, fileName);
+    m_replyFiles.insert(request, fileName);
 }
 
 void ServiceDestination::uploadFinished(QNetworkReply *reply)
 {
-    m_running.remove(reply);
     reply->deleteLater();
-    reply->manager()->deleteLater();
-    if (m_cancelled)
-        return;
-    const QString path = m_replyFiles.take(reply);
-    const int slot = m_slots.take(reply);
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError && !m_cancelled)
         qCDebug(lcUpload) << "error" << reply->error() << reply->errorString() << reply->readAll()
                           << reply->rawHeaderPairs();
-        m_failedForNetwork = isNetworkFailure(reply->error(), false);
-        m_errorText = replyErrorText(reply);
+    partFinished(reply, reply->error(),
+                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                 reply->errorString());
+}
+
+void ServiceDestination::partFinished(QObject *request, QNetworkReply::NetworkError error,
+                                      int status, const QString &errorString)
+{
+    m_running.remove(request);
+    if (m_cancelled)
+        return;
+    const QString path = m_replyFiles.take(request);
+    const int slot = m_slots.take(request);
+    if (error != QNetworkReply::NoError) {
+        m_failedForNetwork = isNetworkFailure(error, false);
+        m_errorText = errorText(status, error, errorString);
         m_failedFiles << path;
     } else {
         m_sent[slot] = QFileInfo(path).size();
@@ -406,7 +452,7 @@ void ServiceDestination::settle()
 
 void ServiceDestination::calcUploadProgress(qint64 sent, qint64)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    QObject *reply = sender();
     if (!reply || m_cancelled)
         return;
     const auto slot = m_slots.constFind(reply);
@@ -426,8 +472,10 @@ void ServiceDestination::cancel()
         return;
     m_cancelled = true;
     m_stopZip = true;
-    if (m_put)
-        m_put->cancel();
+    for (const QPointer<CurlHttpRequest> &thread : qAsConst(m_threads)) {
+        if (thread)
+            thread->cancel();
+    }
     for (const QPointer<QNetworkAccessManager> &manager : qAsConst(m_managers)) {
         if (!manager)
             continue;

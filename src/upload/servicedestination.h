@@ -59,8 +59,15 @@ private:
     QNetworkAccessManager *prepare(QNetworkRequest &request, QFile *file);
     QNetworkAccessManager *newManager(void (ServiceDestination::*finished)(QNetworkReply *));
     void track(QNetworkReply *reply, const QString &fileName);
+    // A content request (a reply or a libcurl thread) in flight, with its slot of progress.
+    void track(QObject *request, const QString &fileName);
+    void partFinished(QObject *request, QNetworkReply::NetworkError error, int status,
+                      const QString &errorString);
     // A single file's content, sent by libcurl on a thread (see CurlHttpRequest).
     void startPut(const QNetworkRequest &request, const QString &path);
+    // One part of a folder, sent by libcurl on a thread.
+    void startPart(const QNetworkRequest &request, const QString &path);
+    void startThread(CurlHttpRequest *thread);
     QString replyErrorText(QNetworkReply *reply) const;
     QString errorText(int status, QNetworkReply::NetworkError code, const QString &fallback) const;
     bool isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const;
@@ -83,12 +90,14 @@ private:
     // Bytes sent per content request, in the order they started. Replies are found by their
     // slot while they run: a finished reply's address may come back for the next one.
     QVector<qint64> m_sent;
-    QHash<QNetworkReply *, int> m_slots;
-    QHash<QNetworkReply *, QString> m_replyFiles;
-    QSet<QNetworkReply *> m_running;
+    QHash<QObject *, int> m_slots;
+    QHash<QObject *, QString> m_replyFiles;
+    QSet<QObject *> m_running;
     QList<QPointer<QNetworkAccessManager>> m_managers;
+    QPointer<QNetworkAccessManager> m_contentManager;
     QFutureWatcher<bool> m_packing;
-    QPointer<CurlHttpRequest> m_put;
+    // libcurl's requests of this upload: the item's creation, the content or the parts.
+    QList<QPointer<CurlHttpRequest>> m_threads;
     QString m_packingError;
     QString m_errorText;
     bool m_failedForNetwork = false;

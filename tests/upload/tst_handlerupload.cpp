@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -24,8 +25,11 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -48,6 +52,17 @@ protected:
 
 private:
     std::function<void()> m_started;
+};
+
+// Sends everything directly, as no proxy at all would; with a factory set, requests go through
+// the toolkit instead of libcurl.
+class DirectProxies : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &) override
+    {
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
 };
 
 const QByteArray kPassword = "s3cret-Passw0rd";
@@ -105,7 +120,9 @@ private slots:
     void sharePages_data();
     void sharePages();
     void singleFile();
+    void sevenFiles_data();
     void sevenFiles();
+    void partsGoFiveAtOnce();
     void sevenFilesZipped();
     void managersThatWaitInAnEventLoop();
     void screenshotDescriptionWithQuote();
@@ -140,8 +157,11 @@ private:
     QString m_requests;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
-    // Makes each new manager wait in a nested event loop, as a settings read may.
+    // Makes each new manager and each stamped request wait in a nested event loop, as a
+    // settings read may.
     bool m_nestedWait = false;
+    // Managers get a proxy factory, so requests go through them rather than libcurl.
+    bool m_throughToolkit = false;
 };
 
 UploadService TestHandlerUpload::service(const Peer &peer, const QString &token) const
@@ -154,19 +174,23 @@ UploadService TestHandlerUpload::service(const Peer &peer, const QString &token)
     service.uploadUrl = [base] { return base + QStringLiteral("/upload/drive/v1/files"); };
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates(QSslCertificate::fromPath(peer.caFile));
-    service.stampRequest = [ssl, token](QNetworkRequest &request) {
+    auto *self = const_cast<TestHandlerUpload *>(this);
+    service.stampRequest = [self, ssl, token](QNetworkRequest &request) {
+        if (self->m_nestedWait) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         request.setSslConfiguration(ssl);
         request.setTransferTimeout(20000);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     };
-    auto *self = const_cast<TestHandlerUpload *>(this);
     service.createManager = [self](QObject *parent) {
         if (self->m_nestedWait) {
             QEventLoop loop;
             QTimer::singleShot(20, &loop, &QEventLoop::quit);
             loop.exec();
         }
-        // Each manager carries at most one request.
         auto *manager = new RecordingManager(
             [self] {
                 self->m_requests += QLatin1Char('s');
@@ -177,6 +201,8 @@ UploadService TestHandlerUpload::service(const Peer &peer, const QString &token)
             self->m_requests += QLatin1Char('f');
             --self->m_inFlight;
         });
+        if (self->m_throughToolkit)
+            manager->setProxyFactory(new DirectProxies);
         return manager;
     };
     service.errorText = [](QNetworkReply::NetworkError code) {
@@ -218,6 +244,7 @@ void TestHandlerUpload::init()
     m_inFlight = 0;
     m_maxInFlight = 0;
     m_nestedWait = false;
+    m_throughToolkit = false;
     m_settings->setValue(QStringLiteral("shortLink"), false);
     m_settings->setValue(QStringLiteral("type_upload"), QStringLiteral("zelto"));
     m_settings->setValue(QStringLiteral("max_post_size"), 0);
@@ -378,8 +405,18 @@ void TestHandlerUpload::singleFile()
              content);
 }
 
+void TestHandlerUpload::sevenFiles_data()
+{
+    QTest::addColumn<bool>("throughToolkit");
+    QTest::newRow("libcurl") << false;
+    // As with a proxy, which libcurl is not told about.
+    QTest::newRow("toolkit") << true;
+}
+
 void TestHandlerUpload::sevenFiles()
 {
+    QFETCH(bool, throughToolkit);
+    m_throughToolkit = throughToolkit;
     QStringList paths;
     QMap<QString, QByteArray> contents;
     // Names that would break a header written as it is.
@@ -400,11 +437,15 @@ void TestHandlerUpload::sevenFiles()
     QVERIFY(complete.wait(20000));
     QCOMPARE(errors.count(), 0);
 
-    // Once the item is made (through libcurl): five at once, then one more for each of the
-    // first two that finish.
-    QCOMPARE(m_requests.left(5), QStringLiteral("sssss"));
-    QCOMPARE(m_requests.mid(5), QStringLiteral("fsfsfffff"));
-    QCOMPARE(m_maxInFlight, HandlerUpload::kParallelPosts);
+    if (throughToolkit) {
+        // The init, five at once, then one more for each of the first two that finish.
+        QCOMPARE(m_requests.left(7), QStringLiteral("sfsssss"));
+        QCOMPARE(m_requests.mid(7), QStringLiteral("fsfsfffff"));
+        QCOMPARE(m_maxInFlight, HandlerUpload::kParallelPosts);
+    } else {
+        // How many go at once is seen by a stand-in (partsGoFiveAtOnce).
+        QCOMPARE(m_requests, QString());
+    }
 
     const QJsonObject item = describe(links.first().at(0).toString());
     QCOMPARE(item.value(QStringLiteral("mimeType")).toString(),
@@ -470,6 +511,7 @@ void TestHandlerUpload::sevenFilesZipped()
 void TestHandlerUpload::managersThatWaitInAnEventLoop()
 {
     // Replies finish while the next request is being prepared: none may be taken for the last.
+    m_throughToolkit = true;
     QStringList paths;
     for (int i = 0; i < 12; ++i)
         paths << writeFile(QStringLiteral("nested/%1.txt").arg(i), QByteArray(64, char('a' + i)));
@@ -756,6 +798,7 @@ void TestHandlerUpload::largeFolderSteadyThenCancelled()
     const QString folder = m_dir.filePath(QStringLiteral("five hundred"));
     for (int i = 0; i < 500; ++i)
         writeFile(QStringLiteral("five hundred/%1.txt").arg(i), noise(2048, quint32(i)));
+    QSignalSpy links(m_exchange, &NetworkExchange::readyLink);
     m_exchange->uploadData(folder);
     QPointer<HandlerUpload> handler = m_exchange->handlers().value(0);
     QList<qint64> done;
@@ -765,13 +808,14 @@ void TestHandlerUpload::largeFolderSteadyThenCancelled()
                 done << sent;
             });
     QTRY_VERIFY_WITH_TIMEOUT(handler->upload() > 200 * 2048, 30000);
-    QVERIFY(m_maxInFlight <= 1 + HandlerUpload::kParallelPosts);
     m_exchange->cancelUpload();
-    const int started = m_requests.count(QLatin1Char('s'));
-    QVERIFY(started < 501);
     QTRY_VERIFY(!handler);
-    QTest::qWait(200);
-    QCOMPARE(m_requests.count(QLatin1Char('s')), started);
+    // Nothing more arrives once it has gone.
+    const QString link = links.first().at(0).toString();
+    const int stored = describe(link).value(QStringLiteral("files")).toArray().size();
+    QVERIFY(stored < 500);
+    QTest::qWait(300);
+    QCOMPARE(describe(link).value(QStringLiteral("files")).toArray().size(), stored);
     // Progress only ever grew.
     QVERIFY(done.size() > 100);
     QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
@@ -826,4 +870,47 @@ void TestHandlerUpload::folderPartsCarryThePlainName()
     // The stand-in's library decodes percent signs in header values as it reads them.
     QCOMPARE(single, QByteArray("attachment; filename*=UTF-8'ru'") +
                          QStringLiteral("отчёт; v2.txt").toUtf8());
+}
+
+// A stand-in that holds every part for a moment sees at most five at once, and all of them.
+void TestHandlerUpload::partsGoFiveAtOnce()
+{
+    HttpsTestServer standIn;
+    QVERIFY2(standIn.start(), qPrintable(standIn.errorString()));
+    std::atomic_int inFlight{0};
+    std::atomic_int mostAtOnce{0};
+    standIn.handle(QStringLiteral("POST"), QStringLiteral("/drive/v1/files"),
+                   [](const httplib::Request &, httplib::Response &response) {
+                       response.set_content(
+                           R"({"id":"item1","alternateLink":"https://example.test/s/item1"})",
+                           "application/json");
+                   });
+    standIn.handle(QStringLiteral("POST"), QStringLiteral("/upload/drive/v1/files"),
+                   [&](const httplib::Request &, httplib::Response &response) {
+                       const int now = ++inFlight;
+                       int most = mostAtOnce;
+                       while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+                       }
+                       std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                       --inFlight;
+                       response.set_content(R"({"id":"part"})", "application/json");
+                   });
+    Peer peer;
+    peer.base = standIn.baseUrl();
+    peer.caFile = standIn.caFile();
+    use(peer, QStringLiteral("token"));
+
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << writeFile(QStringLiteral("five/%1.txt").arg(i), noise(1000, quint32(i)));
+    QSignalSpy errors(m_exchange, &NetworkExchange::error);
+    QSignalSpy complete(m_model, &UploadModel::uploadComplete);
+    m_exchange->uploadData(paths);
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(mostAtOnce.load(), HandlerUpload::kParallelPosts);
+    int parts = 0;
+    for (const HttpsTestServer::Request &request : standIn.requests())
+        parts += request.path.startsWith(QLatin1String("/upload/")) ? 1 : 0;
+    QCOMPARE(parts, 12);
 }
