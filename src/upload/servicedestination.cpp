@@ -14,8 +14,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
-
 #include <QtConcurrent>
+
 #include <algorithm>
 
 namespace {
@@ -109,12 +109,6 @@ void ServiceDestination::startInit(const QNetworkRequest &request, const QByteAr
             [this](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
                    const QString &text) { initAnswered(error, status, answer, text); });
     startThread(init);
-}
-
-QString ServiceDestination::replyErrorText(QNetworkReply *reply) const
-{
-    return errorText(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                     reply->error(), reply->errorString());
 }
 
 QString ServiceDestination::errorText(int status, QNetworkReply::NetworkError code,

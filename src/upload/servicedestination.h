@@ -68,7 +68,6 @@ private:
     // One part of a folder, sent by libcurl on a thread.
     void startPart(const QNetworkRequest &request, const QString &path);
     void startThread(CurlHttpRequest *thread);
-    QString replyErrorText(QNetworkReply *reply) const;
     QString errorText(int status, QNetworkReply::NetworkError code, const QString &fallback) const;
     bool isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const;
     void fail(const QString &text, bool network);
