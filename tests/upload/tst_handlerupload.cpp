@@ -749,12 +749,15 @@ void TestHandlerUpload::cancelDuringPacking()
 
 void TestHandlerUpload::cancelDuringContentUpload()
 {
-    const QString path = writeFile(QStringLiteral("large.bin"), noise(64 * 1048576, 4));
+    // Large enough that the cancel, made as soon as the first bytes are counted, comes well
+    // before the last ones leave at loopback speed.
+    const QString path = writeFile(QStringLiteral("large.bin"), noise(160 * 1048576, 4));
     QSignalSpy links(m_exchange, &NetworkExchange::readyLink);
     QSignalSpy failedLinks(m_exchange, &NetworkExchange::linkFailed);
     m_exchange->uploadData(path);
     QPointer<HandlerUpload> handler = m_exchange->handlers().value(0);
-    QTRY_VERIFY_WITH_TIMEOUT(handler->upload() > 0, 20000);
+    QVERIFY(QTest::qWaitFor([&handler] { return !handler || handler->upload() > 0; }, 20000));
+    QVERIFY(handler);
     QVERIFY(handler->upload() < handler->total());
 
     m_exchange->cancelUpload();
@@ -770,7 +773,7 @@ void TestHandlerUpload::cancelDuringContentUpload()
 
 void TestHandlerUpload::cancelTwice()
 {
-    const QString first = writeFile(QStringLiteral("twice/a.bin"), noise(32 * 1048576, 5));
+    const QString first = writeFile(QStringLiteral("twice/a.bin"), noise(128 * 1048576, 5));
     const QString second = writeFile(QStringLiteral("twice/b.bin"), noise(32 * 1048576, 6));
     m_exchange->uploadData(first);
     m_exchange->uploadDataZip(second);
@@ -778,7 +781,8 @@ void TestHandlerUpload::cancelTwice()
     QPointer<HandlerUpload> one = m_exchange->handlers().value(0);
     QPointer<HandlerUpload> two = m_exchange->handlers().value(1);
     QSignalSpy stoppedOne(one.data(), &HandlerUpload::uploadStoped);
-    QTRY_VERIFY_WITH_TIMEOUT(one->upload() > 0, 20000);
+    QVERIFY(QTest::qWaitFor([&one] { return !one || one->upload() > 0; }, 20000));
+    QVERIFY(one);
 
     // The row's own button, then cancel of everything, then once more.
     one->stopUpload();
