@@ -132,6 +132,18 @@ void packing(const QString &folder)
           << QFileInfo(theirs).size() << " bytes" << Qt::endl;
 }
 
+// The best time of the upload `start` begins, until the model has no upload left.
+double uploadSeconds(UploadModel &model, const bool &failed, const std::function<void()> &start)
+{
+    return seconds([&] {
+        QEventLoop loop;
+        QObject::connect(&model, &UploadModel::uploadComplete, &loop, &QEventLoop::quit);
+        start();
+        loop.exec();
+        return !failed;
+    });
+}
+
 // A folder of small files: each one a POST into a folder item, five at a time; curl sends the
 // same requests with --parallel --parallel-max 5 in one process.
 void folderUploading(const QString &folder, NetworkExchange &exchange, UploadModel &model,
@@ -144,13 +156,7 @@ void folderUploading(const QString &folder, NetworkExchange &exchange, UploadMod
         paths << folder + QStringLiteral("/part%1.bin").arg(i);
         writeFile(paths.last(), randomBytes(kFileSize, quint32(1000 + i)));
     }
-    const double zelto = seconds([&] {
-        QEventLoop loop;
-        QObject::connect(&model, &UploadModel::uploadComplete, &loop, &QEventLoop::quit);
-        exchange.uploadData(paths);
-        loop.exec();
-        return !failed;
-    });
+    const double zelto = uploadSeconds(model, failed, [&] { exchange.uploadData(paths); });
     const QString curl = QStringLiteral("curl");
     const double reference = seconds([&] {
         QProcess init;
@@ -226,13 +232,7 @@ void uploading(const QString &folder)
         failed = true;
     });
     const double ownCpuBefore = cpuSeconds(RUSAGE_SELF);
-    const double zelto = seconds([&] {
-        QEventLoop loop;
-        QObject::connect(&model, &UploadModel::uploadComplete, &loop, &QEventLoop::quit);
-        exchange.uploadData(file);
-        loop.exec();
-        return !failed;
-    });
+    const double zelto = uploadSeconds(model, failed, [&] { exchange.uploadData(file); });
 
     const double ownCpu = (cpuSeconds(RUSAGE_SELF) - ownCpuBefore) / kRuns;
 
