@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-
 namespace {
 const int idBytes = 16;
 
@@ -25,6 +24,19 @@ UploadedFile readFile(const SqlStatement &query)
     file.size = query.integer(3);
     file.created = query.integer(4);
     return file;
+}
+
+// A row of "SELECT id, account_id, folder, mime_type, description, created FROM items".
+UploadItem readItem(const SqlStatement &query)
+{
+    UploadItem item;
+    item.id = query.text(0);
+    item.accountId = query.integer(1);
+    item.folder = query.integer(2) != 0;
+    item.mimeType = query.text(3);
+    item.description = query.text(4);
+    item.created = query.integer(5);
+    return item;
 }
 } // namespace
 
@@ -86,17 +98,12 @@ std::optional<UploadItem> UploadStore::createItem(qint64 accountId, bool folder,
     if (!lockAccount(accountId))
         return std::nullopt;
     if (!requestKey.isEmpty()) {
-        SqlStatement earlier(m_database, "SELECT id, folder, mime_type, description, created "
-                                         "FROM items WHERE account_id = ?1 AND request_key = ?2");
+        SqlStatement earlier(m_database,
+                             "SELECT id, account_id, folder, mime_type, description, created "
+                             "FROM items WHERE account_id = ?1 AND request_key = ?2");
         earlier.bind(1, accountId).bind(2, requestKey);
-        if (earlier.next()) {
-            item.id = earlier.text(0);
-            item.folder = earlier.integer(1) != 0;
-            item.mimeType = earlier.text(2);
-            item.description = earlier.text(3);
-            item.created = earlier.integer(4);
-            return item;
-        }
+        if (earlier.next())
+            return readItem(earlier);
         if (!earlier.ok())
             return std::nullopt;
     }
@@ -137,14 +144,7 @@ std::optional<UploadItem> UploadStore::item(const QString &id)
     query.bind(1, id);
     if (!query.next())
         return std::nullopt;
-    UploadItem item;
-    item.id = query.text(0);
-    item.accountId = query.integer(1);
-    item.folder = query.integer(2) != 0;
-    item.mimeType = query.text(3);
-    item.description = query.text(4);
-    item.created = query.integer(5);
-    return item;
+    return readItem(query);
 }
 
 QList<UploadedFile> UploadStore::files(const QString &itemId)

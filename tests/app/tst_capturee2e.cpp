@@ -2,7 +2,6 @@
 #include "app/trayicon.h"
 #include "capture/surfaceselector.h"
 #include "capture/surfacewidget.h"
-#include "common/zeltoresources.h"
 #include "editor/colorpalette.h"
 #include "editor/items/counteritem.h"
 #include "editor/zpainterarea.h"
@@ -31,7 +30,7 @@
 #include "support/fragmentcapture.h"
 #include "support/patternwindow.h"
 #include "support/pixelpattern.h"
-#include "support/scriptedchooser.h"
+#include "support/scriptedcore.h"
 #include "support/xdotool.h"
 
 // A whole capture through the X server, as a user makes it: a known picture on the screen, a
@@ -95,13 +94,7 @@ private:
 
 void TestCaptureEndToEnd::initTestCase()
 {
-    initZeltoResources();
-    Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("e2e-token"));
-    Setting::instance()->setValue(QStringLiteral("qualityImage"), 2);
-    m_core = Core::instance();
-    auto chooser = std::make_unique<ScriptedChooser>();
-    m_chooser = chooser.get();
-    m_core->setFileChooser(std::move(chooser));
+    m_chooser = startScriptedCore(&m_core);
 }
 
 void TestCaptureEndToEnd::copyAndSave_data()

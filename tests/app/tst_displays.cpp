@@ -4,12 +4,10 @@
 
 #include "app/core.h"
 #include "capture/selectorwidgetmac.h"
-#include "common/zeltoresources.h"
 #include "editor/zpainterarea.h"
 #include "panorama/editponoramwidget.h"
-#include "settings/setting.h"
 
-#include "support/scriptedchooser.h"
+#include "support/scriptedcore.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -70,14 +68,8 @@ private:
 
 void TestDisplays::initTestCase()
 {
-    initZeltoResources();
     QCOMPARE(QGuiApplication::screens().size(), 2);
-    Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("e2e-token"));
-    Setting::instance()->setValue(QStringLiteral("qualityImage"), 2);
-    m_core = Core::instance();
-    auto chooser = std::make_unique<ScriptedChooser>();
-    m_chooser = chooser.get();
-    m_core->setFileChooser(std::move(chooser));
+    m_chooser = startScriptedCore(&m_core);
     const QList<QScreen *> screens = QGuiApplication::screens();
     m_fills << new FillWindow(screens.at(0), QColor(200, 40, 40))
             << new FillWindow(screens.at(1), QColor(40, 40, 200));

@@ -1,9 +1,7 @@
 #include "app/core.h"
 #include "capture/surfacewidget.h"
 #include "common/apppaths.h"
-#include "common/zeltoresources.h"
 #include "editor/zpainterarea.h"
-#include "settings/setting.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,7 +13,7 @@
 #include "support/patternsurface.h"
 #include "support/pixelpattern.h"
 #include "support/rfbpointer.h"
-#include "support/scriptedchooser.h"
+#include "support/scriptedcore.h"
 
 // The capture window as a user drives it in a Wayland session (tests/support/waylandsession):
 // a native window's pattern frozen from sway, a selection and drawings made with the
@@ -100,13 +98,7 @@ void TestWaylandEndToEnd::initTestCase()
     QTRY_COMPARE(m_window->size(), QSize(1920, 1080));
     QTest::qWait(200);
 
-    initZeltoResources();
-    Setting::instance()->setValue(QStringLiteral("token"), QStringLiteral("e2e-token"));
-    Setting::instance()->setValue(QStringLiteral("qualityImage"), 2);
-    m_core = Core::instance();
-    auto chooser = std::make_unique<ScriptedChooser>();
-    m_chooser = chooser.get();
-    m_core->setFileChooser(std::move(chooser));
+    m_chooser = startScriptedCore(&m_core);
 }
 
 void TestWaylandEndToEnd::parkPointer()
