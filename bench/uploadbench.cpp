@@ -4,6 +4,7 @@
 // with the ratio to the reference tool. Run it through bench/run.
 
 #include "besttime.h"
+#include "common/tlstrust.h"
 #include "settings/setting.h"
 #include "upload/networkexchange.h"
 #include "upload/uploadmodel.h"
@@ -218,8 +219,8 @@ void uploading(const QString &folder)
         return base + QStringLiteral("/drive/v1/files?fields=id,alternateLink,selfLink");
     };
     service.uploadUrl = [base] { return base + QStringLiteral("/upload/drive/v1/files"); };
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(QSslCertificate::fromPath(server.caFile()));
+    // As the program trusts a self-hosted service: the system's roots and the service's CA.
+    const QSslConfiguration ssl = TlsTrust::sslConfiguration(server.caFile());
     service.stampRequest = [ssl, token](QNetworkRequest &request) {
         request.setSslConfiguration(ssl);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());

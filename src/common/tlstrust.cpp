@@ -3,6 +3,7 @@
 #include "common/tracecategories.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslSocket>
 
@@ -13,6 +14,12 @@ namespace {
 const QList<QSslCertificate> &systemRoots()
 {
     static const QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+    return roots;
+}
+
+const QSet<QSslCertificate> &systemRootSet()
+{
+    static const QSet<QSslCertificate> roots(systemRoots().cbegin(), systemRoots().cend());
     return roots;
 }
 
@@ -27,6 +34,11 @@ QString &caFilePath()
 void TlsTrust::setCaFile(const QString &path)
 {
     caFilePath() = path;
+}
+
+bool TlsTrust::isSystemRoot(const QSslCertificate &certificate)
+{
+    return systemRootSet().contains(certificate);
 }
 
 QString TlsTrust::caFile()

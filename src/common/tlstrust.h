@@ -14,4 +14,6 @@ public:
     static QSslConfiguration sslConfiguration();
     // The same with another CA file (one the user has typed but not applied yet).
     static QSslConfiguration sslConfiguration(const QString &caFile);
+    // Whether the certificate is one of the system's roots, which sslConfiguration() lists.
+    static bool isSystemRoot(const QSslCertificate &certificate);
 };

@@ -1,5 +1,6 @@
 #include "upload/curlhttprequest.h"
 
+#include "common/tlstrust.h"
 #include "common/tracecategories.h"
 #include "upload/curllibrary.h"
 
@@ -84,8 +85,14 @@ CurlHttpRequest::CurlHttpRequest(Method method, const QNetworkRequest &request, 
     m_headers << "Expect:";
     if (!request.hasRawHeader("User-Agent"))
         m_headers << "User-Agent:";
-    for (const QSslCertificate &certificate : request.sslConfiguration().caCertificates())
-        m_caPem += certificate.toPem();
+    // The system's roots are found in libcurl's certificate folder when a peer needs one;
+    // handed over as text, all of them (~300) would be parsed again by every request.
+    const CurlLibrary *library = CurlLibrary::instance();
+    const bool systemFolder = library && library->hasCaPath;
+    for (const QSslCertificate &certificate : request.sslConfiguration().caCertificates()) {
+        if (!systemFolder || !TlsTrust::isSystemRoot(certificate))
+            m_caPem += certificate.toPem();
+    }
     const int timeoutMs = request.transferTimeout();
     m_timeoutSeconds = timeoutMs > 0 ? std::max(1, (timeoutMs + 999) / 1000) : 0;
 }

@@ -60,6 +60,12 @@ Loaded load()
         result.error = QString::fromUtf8(api->easyStrerror(code));
         return result;
     }
+    using VersionInfo = curl_version_info_data *(*)(CURLversion);
+    VersionInfo versionInfo = nullptr;
+    if (resolve(library, "curl_version_info", versionInfo)) {
+        const curl_version_info_data *info = versionInfo(CURLVERSION_NOW);
+        api->hasCaPath = info && info->age >= CURLVERSION_SEVENTH && info->capath;
+    }
     cleanupAtExit = globalCleanup;
     std::atexit(cleanup);
     result.ok = true;

@@ -24,4 +24,7 @@ public:
     CURLcode (*easyGetinfo)(CURL *, CURLINFO, ...) = nullptr;
     curl_slist *(*slistAppend)(curl_slist *, const char *) = nullptr;
     void (*slistFreeAll)(curl_slist *) = nullptr;
+    // libcurl looks certificates up in a folder of its own (the system's) beside any it is
+    // handed.
+    bool hasCaPath = false;
 };
