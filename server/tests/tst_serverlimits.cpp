@@ -678,8 +678,10 @@ void TestServerLimits::silentConnectionsGoFirstWhenCrowded()
         silent.push_back(connectPlain(server, sourceAddress(i)));
     QTRY_COMPARE_WITH_TIMEOUT(connectedCount(silent), 15, 10000);
     if (closedEarly) {
-        // Well before the 10 s every request head has.
-        QTRY_COMPARE_WITH_TIMEOUT(connectedCount(silent), 0, 4000);
+        // Well before the 10 s every request head has, silent connections go until no more
+        // than half the places are held. Those accepted a little later than the rest may
+        // stay once the crowd has thinned (it does under load), so only the crowd is checked.
+        QTRY_VERIFY_WITH_TIMEOUT(connectedCount(silent) * 2 <= maxConnections, 4000);
     } else {
         QTest::qWait(2500);
         QCOMPARE(connectedCount(silent), 15);
