@@ -2,6 +2,7 @@
 
 #include "common/tlstrust.h"
 #include "common/tracecategories.h"
+#include "upload/curlhandlepool.h"
 #include "upload/curllibrary.h"
 
 #include <QBuffer>
@@ -157,6 +158,15 @@ size_t CurlHttpRequest::readBody(char *buffer, size_t size, size_t count, void *
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
+int CurlHttpRequest::seekBody(void *transfer, curl_off_t offset, int origin)
+{
+    // libcurl sends the body again when a kept-alive connection turns out to be closed.
+    auto *state = static_cast<Transfer *>(transfer);
+    if (origin != SEEK_SET)
+        return CURL_SEEKFUNC_CANTSEEK;
+    return state->body->seek(qint64(offset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
 size_t CurlHttpRequest::writeAnswer(char *data, size_t size, size_t count, void *transfer)
 {
     auto *state = static_cast<Transfer *>(transfer);
@@ -191,7 +201,7 @@ void CurlHttpRequest::run()
                   library ? body.errorString() : CurlLibrary::errorString());
         return;
     }
-    CURL *curl = library->easyInit();
+    CURL *curl = m_pool ? m_pool->take() : library->easyInit();
     if (!curl) {
         emit done(QNetworkReply::UnknownNetworkError, 0, QByteArray(),
                   QString::fromUtf8(library->easyStrerror(CURLE_FAILED_INIT)));
@@ -222,13 +232,16 @@ void CurlHttpRequest::run()
     setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
     setopt(curl, CURLOPT_READFUNCTION, readBody);
     setopt(curl, CURLOPT_READDATA, &transfer);
+    setopt(curl, CURLOPT_SEEKFUNCTION, seekBody);
+    setopt(curl, CURLOPT_SEEKDATA, &transfer);
     setopt(curl, CURLOPT_WRITEFUNCTION, writeAnswer);
     setopt(curl, CURLOPT_WRITEDATA, &transfer);
     setopt(curl, CURLOPT_NOPROGRESS, 0L);
     setopt(curl, CURLOPT_XFERINFOFUNCTION, transferInfo);
     setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_blob ca{m_caPem.data(), size_t(m_caPem.size()), CURL_BLOB_NOCOPY};
+    // Copied: a pooled handle outlives this request.
+    curl_blob ca{m_caPem.data(), size_t(m_caPem.size()), CURL_BLOB_COPY};
     if (!m_caPem.isEmpty())
         setopt(curl, CURLOPT_CAINFO_BLOB, &ca);
     if (m_timeoutSeconds > 0) {
@@ -241,7 +254,10 @@ void CurlHttpRequest::run()
     const CURLcode code = library->easyPerform(curl);
     long status = 0;
     library->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    library->easyCleanup(curl);
+    if (m_pool)
+        m_pool->give(curl);
+    else
+        library->easyCleanup(curl);
     library->slistFreeAll(headers);
     if (code == CURLE_OK)
         emit progress(transfer.total, transfer.total);

@@ -7,9 +7,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 #include <curl/curl.h>
 
+class CurlHandlePool;
 class QNetworkAccessManager;
 class QNetworkRequest;
 
@@ -44,6 +46,9 @@ public:
 
     // The transfer stops soon after; finished() still comes, with OperationCanceledError.
     void cancel() { m_cancelled = true; }
+    // Before start(): the request takes its handle (and so a kept-alive connection) from
+    // `pool` and gives it back, instead of a handle and a connection of its own.
+    void setHandlePool(std::shared_ptr<CurlHandlePool> pool) { m_pool = std::move(pool); }
 
     // The toolkit's code for an HTTP status that is not a success (as a reply reports it).
     static QNetworkReply::NetworkError errorForStatus(int status);
@@ -60,6 +65,7 @@ private:
     struct Transfer;
     explicit CurlHttpRequest(Method method, const QNetworkRequest &request, QObject *parent);
     static size_t readBody(char *buffer, size_t size, size_t count, void *transfer);
+    static int seekBody(void *transfer, curl_off_t offset, int origin);
     static size_t writeAnswer(char *data, size_t size, size_t count, void *transfer);
     static int transferInfo(void *transfer, curl_off_t downloadTotal, curl_off_t downloaded,
                             curl_off_t uploadTotal, curl_off_t uploaded);
@@ -71,5 +77,6 @@ private:
     QString m_file;
     QByteArray m_body;
     long m_timeoutSeconds = 0;
+    std::shared_ptr<CurlHandlePool> m_pool;
     std::atomic_bool m_cancelled{false};
 };

@@ -48,6 +48,7 @@ Loaded load()
                           resolve(library, "curl_easy_setopt", api->easySetopt) &&
                           resolve(library, "curl_easy_perform", api->easyPerform) &&
                           resolve(library, "curl_easy_cleanup", api->easyCleanup) &&
+                          resolve(library, "curl_easy_reset", api->easyReset) &&
                           resolve(library, "curl_easy_strerror", api->easyStrerror) &&
                           resolve(library, "curl_easy_getinfo", api->easyGetinfo) &&
                           resolve(library, "curl_slist_append", api->slistAppend) &&

@@ -20,6 +20,8 @@ public:
     CURLcode (*easySetopt)(CURL *, CURLoption, ...) = nullptr;
     CURLcode (*easyPerform)(CURL *) = nullptr;
     void (*easyCleanup)(CURL *) = nullptr;
+    // Clears a handle's options; its connection and TLS sessions stay.
+    void (*easyReset)(CURL *) = nullptr;
     const char *(*easyStrerror)(CURLcode) = nullptr;
     CURLcode (*easyGetinfo)(CURL *, CURLINFO, ...) = nullptr;
     curl_slist *(*slistAppend)(curl_slist *, const char *) = nullptr;

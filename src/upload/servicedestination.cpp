@@ -3,6 +3,7 @@
 #include "common/apppaths.h"
 #include "common/tracecategories.h"
 #include "settings/setting.h"
+#include "upload/curlhandlepool.h"
 #include "upload/curlhttprequest.h"
 #include "upload/zippacker.h"
 
@@ -30,7 +31,7 @@ const char kScreenshotMimeType[] = "image/vnd.zelto.screenshot";
 ServiceDestination::ServiceDestination(const UploadService &service, const QString &description,
                                        HandlerUpload::TypeUpload typeUpload, QObject *parent)
     : UploadDestination(parent), m_service(service), m_description(description),
-      m_typeUpload(typeUpload)
+      m_typeUpload(typeUpload), m_handles(std::make_shared<CurlHandlePool>())
 {
     connect(&m_packing, &QFutureWatcher<bool>::finished, this,
             &ServiceDestination::packingFinished);
@@ -310,6 +311,7 @@ void ServiceDestination::startThread(CurlHttpRequest *thread)
 {
     m_threads.removeAll(nullptr);
     m_threads.append(thread);
+    thread->setHandlePool(m_handles);
     // The handler may go once no thread of this upload runs any more.
     connect(thread, &QThread::finished, this, [this, thread] {
         thread->wait();

@@ -12,7 +12,9 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 
+class CurlHandlePool;
 class CurlHttpRequest;
 class QFile;
 class QNetworkAccessManager;
@@ -97,6 +99,8 @@ private:
     QFutureWatcher<bool> m_packing;
     // libcurl's requests of this upload: the item's creation, the content or the parts.
     QList<QPointer<CurlHttpRequest>> m_threads;
+    // Their handles, and with them up to five kept-alive connections.
+    std::shared_ptr<CurlHandlePool> m_handles;
     QString m_packingError;
     QString m_errorText;
     bool m_failedForNetwork = false;

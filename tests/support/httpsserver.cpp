@@ -64,6 +64,8 @@ bool HttpsTestServer::start()
     }
     // Idle keep-alive connections would hold stop() up to this long.
     m_server->set_keep_alive_timeout(1);
+    // A connection serves as many requests as a client sends over it, as real servers do.
+    m_server->set_keep_alive_max_count(1000);
 
     // One catch-all route per method, so handlers can come and go while the server runs and
     // every request is recorded with its body already read.
@@ -136,6 +138,7 @@ void HttpsTestServer::dispatch(const httplib::Request &request, httplib::Respons
         record.headers.append(
             {QByteArray::fromStdString(header.first), QByteArray::fromStdString(header.second)});
     record.body = QByteArray::fromStdString(request.body);
+    record.remotePort = request.remote_port;
 
     Handler handler;
     {

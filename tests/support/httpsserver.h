@@ -35,6 +35,8 @@ public:
         QString path;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        // The client's port: requests with the same one came over the same connection.
+        int remotePort = 0;
 
         // The first header of that name, compared without regard to case; empty when absent.
         QByteArray header(const QByteArray &name) const;

@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -914,7 +915,13 @@ void TestHandlerUpload::partsGoFiveAtOnce()
     QCOMPARE(errors.count(), 0);
     QCOMPARE(mostAtOnce.load(), HandlerUpload::kParallelPosts);
     int parts = 0;
-    for (const HttpsTestServer::Request &request : standIn.requests())
+    QSet<int> connections;
+    for (const HttpsTestServer::Request &request : standIn.requests()) {
         parts += request.path.startsWith(QLatin1String("/upload/")) ? 1 : 0;
+        connections.insert(request.remotePort);
+    }
     QCOMPARE(parts, 12);
+    // The item and the parts went over the five connections kept alive, not one each.
+    QVERIFY2(connections.size() <= HandlerUpload::kParallelPosts,
+             qPrintable(QString::number(connections.size())));
 }
