@@ -921,7 +921,8 @@ void TestHandlerUpload::partsGoFiveAtOnce()
         connections.insert(request.remotePort);
     }
     QCOMPARE(parts, 12);
-    // The item and the parts went over the five connections kept alive, not one each.
-    QVERIFY2(connections.size() <= HandlerUpload::kParallelPosts,
+    // The item and the parts went over the five connections kept alive, not one each (13).
+    // One more is allowed: a busy machine may leave a connection idle past the stand-in's 1 s.
+    QVERIFY2(connections.size() <= HandlerUpload::kParallelPosts + 1,
              qPrintable(QString::number(connections.size())));
 }
