@@ -254,7 +254,7 @@ void ServiceDestination::sendFile()
         if (QNetworkAccessManager *manager = prepare(request, file)) {
             if (CurlHttpRequest::canSend(manager)) {
                 delete file;
-                startPut(request, path);
+                startContent(CurlHttpRequest::Put, request, path);
                 return;
             }
             QNetworkReply *reply = manager->put(request, file);
@@ -269,42 +269,20 @@ void ServiceDestination::sendFile()
         settle();
 }
 
-void ServiceDestination::startPut(const QNetworkRequest &request, const QString &path)
+void ServiceDestination::startContent(CurlHttpRequest::Method method,
+                                      const QNetworkRequest &request, const QString &path)
 {
-    auto *put = new CurlHttpRequest(CurlHttpRequest::Put, request, path, this);
-    connect(put, &CurlHttpRequest::progress, this, [this](qint64 sent, qint64) {
-        if (!m_cancelled)
-            emit progress(sent, m_total);
-    });
-    connect(put, &CurlHttpRequest::done, this,
-            [this, path](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
-                         const QString &text) {
-                if (m_cancelled)
-                    return;
-                if (error != QNetworkReply::NoError) {
+    auto *content = new CurlHttpRequest(method, request, path, this);
+    connect(content, &CurlHttpRequest::progress, this, &ServiceDestination::calcUploadProgress);
+    connect(content, &CurlHttpRequest::done, this,
+            [this, content](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
+                            const QString &text) {
+                if (error != QNetworkReply::NoError && !m_cancelled)
                     qCDebug(lcUpload) << "error" << error << status << text << answer;
-                    m_failedForNetwork = isNetworkFailure(error, false);
-                    m_errorText = errorText(status, error, text);
-                    m_failedFiles << path;
-                }
-                settle();
+                partFinished(content, error, status, text);
             });
-    startThread(put);
-}
-
-void ServiceDestination::startPart(const QNetworkRequest &request, const QString &path)
-{
-    auto *part = new CurlHttpRequest(CurlHttpRequest::Post, request, path, this);
-    connect(part, &CurlHttpRequest::progress, this, &ServiceDestination::calcUploadProgress);
-    connect(part, &CurlHttpRequest::done, this,
-            [this, part](QNetworkReply::NetworkError error, int status, const QByteArray &answer,
-                         const QString &text) {
-                if (error != QNetworkReply::NoError)
-                    qCDebug(lcUpload) << "error" << error << status << text << answer;
-                partFinished(part, error, status, text);
-            });
-    track(part, path);
-    startThread(part);
+    track(content, path);
+    startThread(content);
 }
 
 void ServiceDestination::startThread(CurlHttpRequest *thread)
@@ -342,7 +320,7 @@ void ServiceDestination::postNext()
     if (QNetworkAccessManager *manager = prepare(request, file)) {
         if (CurlHttpRequest::canSend(manager)) {
             delete file;
-            startPart(request, path);
+            startContent(CurlHttpRequest::Post, request, path);
             return;
         }
         QNetworkReply *reply = manager->post(request, file);

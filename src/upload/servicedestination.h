@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upload/curlhttprequest.h"
 #include "upload/handlerupload.h"
 #include "upload/uploaddestination.h"
 #include "upload/uploadservice.h"
@@ -15,7 +16,6 @@
 #include <memory>
 
 class CurlHandlePool;
-class CurlHttpRequest;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -65,10 +65,10 @@ private:
     void track(QObject *request, const QString &fileName);
     void partFinished(QObject *request, QNetworkReply::NetworkError error, int status,
                       const QString &errorString);
-    // A single file's content, sent by libcurl on a thread (see CurlHttpRequest).
-    void startPut(const QNetworkRequest &request, const QString &path);
-    // One part of a folder, sent by libcurl on a thread.
-    void startPart(const QNetworkRequest &request, const QString &path);
+    // A single file's content (a PUT) or one part of a folder (a POST), sent by libcurl on a
+    // thread (see CurlHttpRequest).
+    void startContent(CurlHttpRequest::Method method, const QNetworkRequest &request,
+                      const QString &path);
     void startThread(CurlHttpRequest *thread);
     QString errorText(int status, QNetworkReply::NetworkError code, const QString &fallback) const;
     bool isNetworkFailure(QNetworkReply::NetworkError code, bool initRequest) const;

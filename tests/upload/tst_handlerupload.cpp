@@ -176,22 +176,21 @@ UploadService TestHandlerUpload::service(const Peer &peer, const QString &token)
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates(QSslCertificate::fromPath(peer.caFile));
     auto *self = const_cast<TestHandlerUpload *>(this);
-    service.stampRequest = [self, ssl, token](QNetworkRequest &request) {
+    const auto waitNested = [self] {
         if (self->m_nestedWait) {
             QEventLoop loop;
             QTimer::singleShot(20, &loop, &QEventLoop::quit);
             loop.exec();
         }
+    };
+    service.stampRequest = [waitNested, ssl, token](QNetworkRequest &request) {
+        waitNested();
         request.setSslConfiguration(ssl);
         request.setTransferTimeout(20000);
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     };
-    service.createManager = [self](QObject *parent) {
-        if (self->m_nestedWait) {
-            QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+    service.createManager = [self, waitNested](QObject *parent) {
+        waitNested();
         auto *manager = new RecordingManager(
             [self] {
                 self->m_requests += QLatin1Char('s');
